@@ -1,0 +1,5 @@
+#include "commands/COrvlibEx.h"
+
+COrvlibEx::COrvlibEx() = default;
+
+COrvlibEx::~COrvlibEx() = default;

@@ -1,0 +1,132 @@
+// The frame every command handler follows: word count checks, help, the system information
+// read and the sub-command dispatch.
+#include <strings.h>
+
+#include <cstring>
+
+#include "commands/COrvlibCLI.h"
+
+namespace {
+
+struct UsageRow {
+    const char *command;
+    const char *message;
+};
+
+// Some of these end with a full stop and some do not; scripts compare them as they are.
+constexpr UsageRow kUsageMessages[] = {
+    {"rsf", "Invalid Parameter. Use \"rsf -h\" For Details."},
+    {"vsf", "Invalid Parameter. Use \"vsf -h\" For Details."},
+    {"disk", "Invalid Parameter. Use \"disk -h\" For Details."},
+    {"sys", "Invalid Parameter. Use \"sys -h\" For Details"},
+    {"event", "Invalid Parameter. Use \"event -h\" For Details"},
+    {"hw", "Invalid Parameter. Use \"hw -h\" For Details"},
+    {"net", "Invalid Parameter. Use \"net -h\" For Details."},
+    {"mail", "Invalid Parameter. Use \"mail -h\" For Details."},
+    {"snmp", "Invalid Parameter. Use \"snmp -h\" For Details."},
+    {"set", "Invalid Parameter. Use \"set -h\" For Details."},
+};
+
+bool IsHelpWord(const char *word)
+{
+    return strcasecmp(word, "-h") == 0 || strcasecmp(word, "-help") == 0;
+}
+
+}  // namespace
+
+const char *COrvlibCLI::UsageMessage(const char *command)
+{
+    for (const UsageRow &row : kUsageMessages) {
+        if (strcmp(row.command, command) == 0) {
+            return row.message;
+        }
+    }
+    return "Invalid Parameter.";
+}
+
+unsigned int COrvlibCLI::ReadSysInfo()
+{
+    sSYSTEM_INFO info{};
+    return OrvGetSysInfo(&info);
+}
+
+int COrvlibCLI::DispatchSubCommand(const CommandFrame &frame, int argc, char **argv, const char *unknownMessage)
+{
+    for (const SubCommand &sub : frame.subCommands) {
+        if (strcasecmp(sub.word, argv[0]) == 0) {
+            return (this->*sub.handler)(argc - 1, argv + 1);
+        }
+    }
+    if (frame.unknownSubCommand != nullptr) {
+        return (this->*frame.unknownSubCommand)(argc, argv);
+    }
+    ErrMsg("%s", unknownMessage);
+    return 1;
+}
+
+int COrvlibCLI::RunCommandFrame(const CommandFrame &frame, int argc, char **argv)
+{
+    const char *usage = UsageMessage(frame.command);
+    switch (frame.variant) {
+    case FrameVariant::Standard: {
+        if (argc == 0) {
+            ErrMsg("%s", usage);
+            return 1;
+        }
+        if (argc == 1 && IsHelpWord(argv[0])) {
+            (this->*frame.help)();
+            return 0;
+        }
+        unsigned int status = ReadSysInfo();
+        if (status != 0) {
+            if (frame.reportsSysInfoFailure) {
+                GuiErrMsg(status);
+            }
+            return static_cast<int>(status);
+        }
+        return DispatchSubCommand(frame, argc, argv, "Invalid command.");
+    }
+    case FrameVariant::SingleWord: {
+        if (argc != 1) {
+            ErrMsg("%s", usage);
+            return 1;
+        }
+        unsigned int status = ReadSysInfo();
+        if (status != 0) {
+            return static_cast<int>(status);
+        }
+        if (IsHelpWord(argv[0])) {
+            (this->*frame.help)();
+            return 0;
+        }
+        return DispatchSubCommand(frame, argc, argv, "Invalid command.");
+    }
+    case FrameVariant::Network:
+    case FrameVariant::Mail: {
+        if (argc == 0) {
+            ErrMsg("%s", usage);
+            return 1;
+        }
+        if (frame.variant == FrameVariant::Network) {
+            if (argc == 1 && IsHelpWord(argv[0])) {
+                (this->*frame.help)();
+                return 0;
+            }
+            unsigned int status = ReadSysInfo();
+            if (status != 0) {
+                return static_cast<int>(status);
+            }
+        }
+        if (IsHelpWord(argv[0])) {
+            (this->*frame.help)();
+            return 0;
+        }
+        if (frame.needsNetworkPort && GetCachedSysInfo().gsiHasNetwork == 0) {
+            ErrMsg("This Controller Has No Onboard NIC.");
+            return 1;
+        }
+        return DispatchSubCommand(frame, argc, argv, "Invalid Command.");
+    }
+    }
+    return 1;
+}

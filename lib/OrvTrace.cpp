@@ -1,0 +1,6 @@
+#include "lib/OrvTrace.h"
+
+int DbgPrint(const char *, ...)
+{
+    return -1;
+}

@@ -1,0 +1,305 @@
+#include "shell/CCLI.h"
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/CategoryTable.h"
+#include "shell/CUtility.h"
+
+CCLI g_cli;
+
+namespace {
+
+const char kMainRule[] = "----------------------------------------";
+const char kHelpRule[] = "==========================================================";
+
+// Why a line could not be split into words, for the user.
+const char *SplitRefusal(CUtility::SplitResult result)
+{
+    return result == CUtility::SplitResult::TooManyWords ? "Too Many Parameters (At Most 30 Words)."
+                                                         : "Parameter Too Long (At Most 511 Characters).";
+}
+
+}  // namespace
+
+CCLI::CCLI() : pCmdLine(new char[kCmdLineSize]())
+{
+}
+
+CCLI::~CCLI()
+{
+    delete[] pCmdLine;
+}
+
+COrvlibCLI *CCLI::CurrentController()
+{
+    if (nCurrentUseCtrlNumber < 0 || nCurrentUseCtrlNumber >= CtrlSet.GetCtrlCount()) {
+        return nullptr;
+    }
+    return CtrlSet.at(nCurrentUseCtrlNumber);
+}
+
+CCLI::LineRead CCLI::ReadCommandLine()
+{
+    memset(pCmdLine, 0, kCmdLineSize);
+    clearerr(input_);
+    if (fgets(pCmdLine, static_cast<int>(kCmdLineSize), input_) == nullptr) {
+        // A terminal's end-of-input key only ends this read; a pipe or file at its end, or a
+        // terminal that has gone away, ends the session.
+        bool terminal = isatty(fileno(input_)) != 0;
+        return terminal && !ferror(input_) ? LineRead::Interrupted : LineRead::EndOfInput;
+    }
+    size_t length = strlen(pCmdLine);
+    if (length == kCmdLineSize - 1 && pCmdLine[length - 1] != '\n') {
+        int next = fgetc(input_);
+        if (next == '\n' || next == EOF) {
+            return LineRead::Line;
+        }
+        // Executing the pieces of an over-long line as commands of their own could run
+        // something the user never typed, so the whole line is dropped.
+        while (next != '\n' && next != EOF) {
+            next = fgetc(input_);
+        }
+        return LineRead::TooLong;
+    }
+    return LineRead::Line;
+}
+
+int CCLI::RunAsInteractiveMode(int, char **)
+{
+    if (CtrlSet.GetCtrlCount() > 0) {
+        nCurrentUseCtrlNumber = 0;
+    }
+    if (ExeMAINCmd(0, nullptr) == -1) {
+        return -1;
+    }
+    for (;;) {
+        CUtility::Output("CLI> ");
+        LineRead read = ReadCommandLine();
+        if (read == LineRead::EndOfInput) {
+            CUtility::Output("\n");
+            break;
+        }
+        if (read == LineRead::Interrupted) {
+            CUtility::Output("\n\n");
+            continue;
+        }
+        if (read == LineRead::TooLong) {
+            CUtility::ErrMsg("Command Line Too Long (At Most %zu Characters).", kCmdLineSize - 1);
+        } else if (pCmdLine[0] != '\0') {
+            int result = cmdParser(pCmdLine);
+            if (result == -1) {
+                break;
+            }
+            if (result == -2) {
+                CUtility::ErrMsg("Invalid Command.");
+            }
+        }
+        CUtility::Output("\n");
+    }
+    return -1;
+}
+
+int CCLI::SelectController(int argc, char **argv)
+{
+    int32_t port = 7890;
+    int keyIndex = CUtility::FoundTargetArg(argc, argv, "curctrl=");
+    const char *key = "curctrl=";
+    if (keyIndex < 0) {
+        keyIndex = CUtility::FoundTargetArg(argc, argv, "ctrl=");
+        key = "ctrl=";
+    }
+    std::string value = keyIndex < 0 ? "" : argv[keyIndex] + strlen(key);
+    if (!value.empty()) {
+        CUtility::GetArgIntValue(argc, argv, "port=", port);
+        in_addr_t address = inet_addr(value.c_str());
+        if (value.size() > 6 && address != INADDR_NONE && address != 0) {
+            if (AddEthernetCtrl(value.c_str(), static_cast<uint16_t>(port)) != 0) {
+                CUtility::ErrMsg("Invalid Controller#.");
+                return 1;
+            }
+            nCurrentUseCtrlNumber = CtrlSet.GetCtrlCount() - 1;
+            return 0;
+        }
+    }
+    if (CtrlSet.GetCtrlCount() == 0) {
+        CUtility::ErrMsg("No Controller(s) Found.");
+        return 1;
+    }
+    int32_t number = 0;
+    if (CUtility::GetArgIntValue(argc, argv, "curctrl=", number) ||
+        CUtility::GetArgIntValue(argc, argv, "ctrl=", number)) {
+        if (number < 1 || number > CtrlSet.GetCtrlCount()) {
+            CUtility::ErrMsg("Invalid Controller#.");
+            return 1;
+        }
+        nCurrentUseCtrlNumber = number - 1;
+    }
+    return 0;
+}
+
+bool CCLI::RebuildCommandLine(int argc, char **argv)
+{
+    int dropped = CUtility::FoundTargetArg(argc, argv, "curctrl=");
+    if (dropped < 0) {
+        dropped = CUtility::FoundTargetArg(argc, argv, "ctrl=");
+    }
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i != dropped) {
+            line += argv[i];
+            line += ' ';
+        }
+    }
+    memset(pCmdLine, 0, kCmdLineSize);
+    if (line.size() >= kCmdLineSize) {
+        return false;
+    }
+    memcpy(pCmdLine, line.data(), line.size());
+    return true;
+}
+
+int CCLI::RunAsNonInteractiveMode(int argc, char **argv)
+{
+    int selected = SelectController(argc, argv);
+    if (selected != 0) {
+        return selected;
+    }
+    if (!RebuildCommandLine(argc, argv)) {
+        CUtility::ErrMsg("Command Line Too Long (At Most %zu Characters).", kCmdLineSize - 1);
+        return 1;
+    }
+    int result = cmdParser(pCmdLine);
+    if (result == -2) {
+        CUtility::ErrMsg("Invalid Command.");
+    }
+    return result;
+}
+
+int CCLI::cmdParser(const char *line)
+{
+    std::vector<std::string> words;
+    words.reserve(CUtility::kMaxWords);
+    int count = 0;
+    CUtility::SplitResult split = CUtility::SeparateToIndividualArgument(count, words, line);
+    if (split != CUtility::SplitResult::Ok) {
+        CUtility::ErrMsg("%s", SplitRefusal(split));
+        return 1;
+    }
+    if (count == 0) {
+        return 1;
+    }
+    std::vector<char *> argv;
+    for (std::string &word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    int code = CUtility::getCatCode(argv[0]);
+    if (code < 0) {
+        return -2;
+    }
+    return Dispatch(code, count - 1, argv.data() + 1);
+}
+
+int CCLI::Dispatch(int code, int argc, char **argv)
+{
+    switch (code) {
+    case CAT_MAIN:
+        return ExeMAINCmd(argc, argv);
+    case CAT_EXIT:
+        return ExeExitCmd(argc, argv);
+    default:
+        break;
+    }
+    COrvlibCLI *controller = CurrentController();
+    if (controller == nullptr) {
+        CUtility::ErrMsg("No Controller(s) Found.");
+        return 1;
+    }
+    switch (code) {
+    case CAT_TEST:
+        return controller->ExeTest(argc, argv);
+    default:
+        // Command words whose handlers this build does not have.
+        return -2;
+    }
+}
+
+int CCLI::ExeMAINCmd(int argc, char **)
+{
+    if (argc > 0) {
+        CUtility::ErrMsg("Invalid Parameter.");
+        return 1;
+    }
+    CUtility::clearscreen(true);
+    CUtility::Output("Orvan RAID Controller Command Line Interface");
+    CUtility::Output("\n");
+    CUtility::Output("%s, Orvlib: %d", "Orvan CLI, Version: 1.80A", COrvlib::OrvGetLibVersion());
+    CUtility::Output(", Date: %s", "Oct 12 2007");
+    CUtility::Output("( Linux )");
+    CUtility::Output("\n\n\n");
+    CUtility::Output("Controllers List\n");
+    if (CtrlSet.GetCtrlCount() == 0) {
+        CUtility::Output("None.\n");
+        CUtility::Output("Error: Please check the (orvmsr & sg) drivers are installed properly.\n");
+        return -1;
+    }
+    CUtility::Output("%s\n", kMainRule);
+    for (int i = 0; i < CtrlSet.GetCtrlCount(); ++i) {
+        COrvlibCLI *controller = CtrlSet.at(i);
+        sSYSTEM_INFO info{};
+        unsigned int status = controller->OrvGetSysInfo(&info);
+        if (status != 0) {
+            CUtility::GuiErrMsg(status);
+            return static_cast<int>(status);
+        }
+        char name[sizeof info.gsiControllerName + 1] = {};
+        memcpy(name, info.gsiControllerName, sizeof info.gsiControllerName);
+        CUtility::Output("Controller#%02d(%s): %s\n", i + 1, gSourceStr[controller->nSourceType], name);
+    }
+    CUtility::Output("Current Controller: Controller#%02d\n", nCurrentUseCtrlNumber + 1);
+    CUtility::Output("%s\n", kMainRule);
+    Display_Main_CMD_Help();
+    return 0;
+}
+
+int CCLI::ExeExitCmd(int argc, char **)
+{
+    if (argc > 0) {
+        CUtility::ErrMsg("No Addtional Options Required.");
+        return 1;
+    }
+    return -1;
+}
+
+void CCLI::Display_Main_CMD_Help()
+{
+    static const char *const kLines[] = {
+        "",
+        "CMD     Description",
+        kHelpRule,
+        "main    Show Command Categories.",
+        "set     General Settings.",
+        "rsf     RaidSet Functions.",
+        "vsf     VolumeSet Functions.",
+        "disk    Physical Drive Functions.",
+        "sys     System Functions.",
+        "net     Ethernet Functions.",
+        "event   Event Functions.",
+        "hw      Hardware Monitor Functions.",
+        "mail    Mail Notification Functions.",
+        "snmp    SNMP Functions.",
+        "exit\tExit CLI.",
+        kHelpRule,
+        "Command Format: <CMD> [Sub-Command] [Parameters].",
+        "Note: Use <CMD> -h or -help to get details.",
+    };
+    for (const char *line : kLines) {
+        CUtility::Output("%s\n", line);
+    }
+}

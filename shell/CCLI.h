@@ -1,0 +1,48 @@
+// The shell: run modes, command dispatch and the shell's own commands.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "commands/COrvlibCLI.h"
+#include "shell/CControllerSet.h"
+
+class CCLI {
+public:
+    static constexpr size_t kCmdLineSize = 2048;
+
+    CCLI();
+    virtual ~CCLI();
+    CCLI(const CCLI &) = delete;
+    CCLI &operator=(const CCLI &) = delete;
+    virtual bool OnInit() { return true; }
+
+    int RunAsInteractiveMode(int argc, char **argv);
+    int RunAsNonInteractiveMode(int argc, char **argv);
+    int cmdParser(const char *line);
+
+    int ExeMAINCmd(int argc, char **argv);
+    int ExeExitCmd(int argc, char **argv);
+    // Adds the controller answering at an IPv4 address and UDP port; 0 on success.
+    int AddEthernetCtrl(const char *address, uint16_t port);
+    void Display_Main_CMD_Help();
+
+    // Where the prompt loop reads its lines; standard input unless a test says otherwise.
+    void SetInput(FILE *input) { input_ = input; }
+
+    CControllerSetCLI<COrvlibCLI> CtrlSet;
+    int32_t nCurrentUseCtrlNumber = -1;
+    char *pCmdLine;
+
+private:
+    enum class LineRead { Line, EndOfInput, Interrupted, TooLong };
+    LineRead ReadCommandLine();
+    COrvlibCLI *CurrentController();
+    int Dispatch(int code, int argc, char **argv);
+    int SelectController(int argc, char **argv);
+    bool RebuildCommandLine(int argc, char **argv);
+
+    FILE *input_ = stdin;
+};
+
+extern CCLI g_cli;

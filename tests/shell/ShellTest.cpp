@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/OrvFrame.h"
+#include "lib/SystemInfo.h"
+#include "shell/CCLI.h"
+#include "tests/lib/FakeTransport.h"
+#include "tests/shell/OutputCapture.h"
+
+namespace {
+
+// A controller whose transport answers every request with a system information record.
+COrvlibCLI *MakeController(const char *name, int sourceType)
+{
+    sSYSTEM_INFO info{};
+    memcpy(info.gsiControllerName, name, strnlen(name, sizeof info.gsiControllerName));
+    info.gsiEventCount = 16;
+    std::vector<unsigned char> body(sizeof info);
+    memcpy(body.data(), &info, sizeof info);
+    auto *transport = new FakeTransport();
+    transport->answers.push_back(FakeTransport::Reply(body));
+    transport->repeatLast = true;
+    auto *controller = new COrvlibCLI();
+    controller->nSourceType = sourceType;
+    EXPECT_EQ(controller->OrvInitSession(transport), 0u);
+    return controller;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void AddControllers(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            shell.CtrlSet.Append(MakeController(i == 0 ? "ORV-1680" : "ORV-1880", i == 0 ? 1 : 3));
+        }
+        shell.nCurrentUseCtrlNumber = 0;
+    }
+    int RunArgs(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "orvcli");
+        std::vector<char *> argv;
+        for (auto &arg : args) {
+            argv.push_back(arg.data());
+        }
+        return shell.RunAsNonInteractiveMode(static_cast<int>(argv.size()), argv.data());
+    }
+    int RunInteractive(const std::string &input)
+    {
+        FILE *in = fmemopen(const_cast<char *>(input.data()), input.size(), "r");
+        shell.SetInput(in);
+        int result = shell.RunAsInteractiveMode(0, nullptr);
+        shell.SetInput(stdin);
+        fclose(in);
+        return result;
+    }
+
+    OutputCapture capture;
+    CCLI shell;
+};
+
+const char kMainScreen[] =
+    "\x1b[2J\x1b[1;1H"
+    "Orvan RAID Controller Command Line Interface\n"
+    "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
+    "Controllers List\n"
+    "----------------------------------------\n"
+    "Controller#01(PCI): ORV-1680\n"
+    "Controller#02(ETHERNET): ORV-1880\n"
+    "Current Controller: Controller#01\n"
+    "----------------------------------------\n"
+    "\n"
+    "CMD     Description\n"
+    "==========================================================\n"
+    "main    Show Command Categories.\n"
+    "set     General Settings.\n"
+    "rsf     RaidSet Functions.\n"
+    "vsf     VolumeSet Functions.\n"
+    "disk    Physical Drive Functions.\n"
+    "sys     System Functions.\n"
+    "net     Ethernet Functions.\n"
+    "event   Event Functions.\n"
+    "hw      Hardware Monitor Functions.\n"
+    "mail    Mail Notification Functions.\n"
+    "snmp    SNMP Functions.\n"
+    "exit\tExit CLI.\n"
+    "==========================================================\n"
+    "Command Format: <CMD> [Sub-Command] [Parameters].\n"
+    "Note: Use <CMD> -h or -help to get details.\n";
+
+TEST_F(ShellTest, ParserResultsAndMessages)
+{
+    AddControllers(1);
+    struct Case {
+        const char *line;
+        int result;
+        const char *output;
+    } cases[] = {
+        {"", 1, ""},
+        {" \t\r\n", 1, ""},
+        {"sy info", -2, ""},
+        {"system info", -2, ""},
+        {"main now", 1, "ErrMsg: Invalid Parameter.\n"},
+        {"EXIT", -1, ""},
+        {"exit now", 1, "ErrMsg: No Addtional Options Required.\n"},
+        {"test", 0, ""},
+        {"TEST extra words", 0, ""},
+    };
+    for (const auto &c : cases) {
+        std::string before = capture.Text();
+        EXPECT_EQ(shell.cmdParser(c.line), c.result) << c.line;
+        EXPECT_EQ(capture.Text().substr(before.size()), c.output) << c.line;
+    }
+}
+
+TEST_F(ShellTest, LinesBeyondTheLimitsAreRefusedWhole)
+{
+    AddControllers(1);
+    std::string manyWords = "exit";
+    for (int i = 0; i < 30; ++i) {
+        manyWords += " w";
+    }
+    EXPECT_EQ(shell.cmdParser(manyWords.c_str()), 1);
+    std::string longWord = "exit " + std::string(600, 'x');
+    EXPECT_EQ(shell.cmdParser(longWord.c_str()), 1);
+    EXPECT_EQ(capture.Text(),
+              "ErrMsg: Too Many Parameters (At Most 30 Words).\n"
+              "ErrMsg: Parameter Too Long (At Most 511 Characters).\n");
+}
+
+TEST_F(ShellTest, MainListsEveryController)
+{
+    AddControllers(2);
+    EXPECT_EQ(shell.ExeMAINCmd(0, nullptr), 0);
+    EXPECT_EQ(capture.Text(), kMainScreen);
+}
+
+TEST_F(ShellTest, MainStopsAtAControllerThatDoesNotAnswer)
+{
+    AddControllers(1);
+    shell.CtrlSet.Append(new COrvlibCLI());  // no session: no transport attached
+    EXPECT_EQ(shell.ExeMAINCmd(0, nullptr), 0x11);
+    std::string text = capture.Text();
+    EXPECT_NE(text.find("Controller#01(PCI): ORV-1680\nGuiErrMsg<0x11>: Invalid Interface.\n"), std::string::npos);
+    EXPECT_EQ(text.find("Current Controller"), std::string::npos);
+}
+
+TEST_F(ShellTest, ControllerSelection)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        int current;
+        const char *output;
+        const char *commandLine;
+    } cases[] = {
+        {{"curctrl=2", "test"}, 0, 1, "", "test "},
+        {{"test", "ctrl=2"}, 0, 1, "", "test "},
+        {{"curctrl=3", "test"}, 1, 0, "ErrMsg: Invalid Controller#.\n", ""},
+        {{"curctrl=0", "test"}, 1, 0, "ErrMsg: Invalid Controller#.\n", ""},
+        {{"curctrl=-1", "test"}, 1, 0, "ErrMsg: Invalid Controller#.\n", ""},
+        {{"curctrl=abc", "test"}, 0, 0, "", "test "},
+        // curctrl= is looked at first and only that word is dropped.
+        {{"ctrl=1", "curctrl=2", "test"}, -2, 1, "ErrMsg: Invalid Command.\n", "ctrl=1 test "},
+        {{"curctrl=2", "test", "port=99"}, 0, 1, "", "test port=99 "},
+        {{"curctrl=1"}, 1, 0, "", ""},
+        {{"bogus"}, -2, 0, "ErrMsg: Invalid Command.\n", "bogus "},
+    };
+    AddControllers(2);
+    for (const auto &c : cases) {
+        shell.nCurrentUseCtrlNumber = 0;
+        memset(shell.pCmdLine, 0, CCLI::kCmdLineSize);
+        std::string before = capture.Text();
+        EXPECT_EQ(RunArgs(c.args), c.result) << c.args[0];
+        EXPECT_EQ(shell.nCurrentUseCtrlNumber, c.current) << c.args[0];
+        EXPECT_EQ(capture.Text().substr(before.size()), c.output) << c.args[0];
+        EXPECT_STREQ(shell.pCmdLine, c.commandLine) << c.args[0];
+    }
+}
+
+TEST_F(ShellTest, OverlongOneCommandLineIsRefused)
+{
+    AddControllers(1);
+    std::vector<std::string> args;
+    for (int i = 0; i < 300; ++i) {
+        args.push_back("abcdefgh");
+    }
+    EXPECT_EQ(RunArgs(args), 1);
+    EXPECT_EQ(capture.Text(), "ErrMsg: Command Line Too Long (At Most 2047 Characters).\n");
+}
+
+TEST_F(ShellTest, InteractiveLoop)
+{
+    AddControllers(2);
+    EXPECT_EQ(RunInteractive("\nbogus\nmain x\nexit\nmain\n"), -1);
+    EXPECT_EQ(capture.Text(), std::string(kMainScreen) +
+                                  "CLI> \n"
+                                  "CLI> ErrMsg: Invalid Command.\n\n"
+                                  "CLI> ErrMsg: Invalid Parameter.\n\n"
+                                  "CLI> ");
+}
+
+TEST_F(ShellTest, InteractiveEndsAtEndOfInputAndRefusesOverlongLines)
+{
+    AddControllers(1);
+    std::string longLine(3000, 'x');
+    EXPECT_EQ(RunInteractive("test\n" + longLine + "\ntest"), -1);
+    std::string text = capture.Text();
+    std::string tail = text.substr(text.find("CLI> "));
+    EXPECT_EQ(tail,
+              "CLI> \n"
+              "CLI> ErrMsg: Command Line Too Long (At Most 2047 Characters).\n\n"
+              "CLI> \n"
+              "CLI> \n");
+}
+
+TEST_F(ShellTest, ALineOfExactly2047CharactersIsOneCommand)
+{
+    AddControllers(1);
+    std::string line = "test" + std::string(2043, ' ');
+    ASSERT_EQ(line.size(), 2047u);
+    EXPECT_EQ(RunInteractive(line + "\nexit\n"), -1);
+    std::string text = capture.Text();
+    EXPECT_EQ(text.substr(text.find("CLI> ")), "CLI> \nCLI> ");
+}
+
+TEST_F(ShellTest, NoControllerEndsInteractiveModeAtOnce)
+{
+    EXPECT_EQ(RunInteractive("exit\n"), -1);
+    EXPECT_EQ(capture.Text().find("CLI> "), std::string::npos);
+}
+
+}  // namespace

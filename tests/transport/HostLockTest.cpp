@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "transport/OrvHostLock.h"
+
+namespace {
+
+// Records every record-lock call and whether the lock's mutex was held then.
+class FakeLockHost : public COrvHost {
+public:
+    struct Call {
+        int cmd;
+        struct flock range;
+        bool mutexHeld;
+    };
+
+    int Open(const char *path, int flags, mode_t mode) override
+    {
+        openedPath = path;
+        openFlags = flags;
+        openMode = mode;
+        return failOpen ? -1 : 42;
+    }
+    int Close(int fd) override
+    {
+        closed.push_back(fd);
+        return 0;
+    }
+    int ScsiIo(int, sg_io_hdr_t *) override { return -1; }
+    bool ReadProcFile(const char *, std::string &) override { return false; }
+    int RecordLock(int fd, int cmd, struct flock *range) override
+    {
+        EXPECT_EQ(fd, 42);
+        const bool held = pthread_mutex_trylock(&lock->lockMutex) == EBUSY;
+        if (!held) {
+            pthread_mutex_unlock(&lock->lockMutex);
+        }
+        calls.push_back({cmd, *range, held});
+        if (interruptions > 0) {
+            --interruptions;
+            errno = EINTR;
+            return -1;
+        }
+        if (failLocks) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    }
+    void Sleep(unsigned int) override {}
+    uint64_t NowMicros() override { return 0; }
+
+    COrvHostLock *lock = nullptr;
+    std::string openedPath;
+    int openFlags = 0;
+    mode_t openMode = 0;
+    bool failOpen = false;
+    bool failLocks = false;
+    int interruptions = 0;
+    std::vector<int> closed;
+    std::vector<Call> calls;
+};
+
+class HostLockTest : public ::testing::Test {
+protected:
+    HostLockTest() { host.lock = &lock; }
+    FakeLockHost host;
+    COrvHostLock lock{host};
+};
+
+TEST_F(HostLockTest, OpenCreatesPrivateFileWithoutFollowingLinks)
+{
+    EXPECT_TRUE(lock.Open("/tmp/orvpassioctl3"));
+    EXPECT_EQ(host.openedPath, "/tmp/orvpassioctl3");
+    EXPECT_EQ(host.openFlags & O_ACCMODE, O_RDWR);
+    EXPECT_TRUE(host.openFlags & O_CREAT);
+    EXPECT_TRUE(host.openFlags & O_NOFOLLOW);
+    EXPECT_FALSE(host.openFlags & O_TRUNC);
+    EXPECT_EQ(host.openMode, static_cast<mode_t>(0600));
+    EXPECT_EQ(lock.hLockFile, 42);
+
+    host.failOpen = true;
+    EXPECT_FALSE(lock.Open("/tmp/orvpassioctl4"));
+    EXPECT_EQ(host.closed, std::vector<int>{42}); // the earlier file is let go
+    EXPECT_EQ(lock.hLockFile, -1);
+}
+
+TEST_F(HostLockTest, MutexIsTakenBeforeAndDroppedAfterTheFileLock)
+{
+    ASSERT_TRUE(lock.Open("/tmp/orvinband0"));
+    lock.Acquire();
+    lock.Release();
+    ASSERT_EQ(host.calls.size(), 2u);
+
+    const FakeLockHost::Call &take = host.calls[0];
+    EXPECT_EQ(take.cmd, F_SETLKW);
+    EXPECT_EQ(take.range.l_type, F_WRLCK);
+    EXPECT_EQ(take.range.l_whence, SEEK_SET);
+    EXPECT_EQ(take.range.l_start, 0);
+    EXPECT_EQ(take.range.l_len, 0);
+    EXPECT_EQ(take.range.l_pid, getpid());
+    EXPECT_TRUE(take.mutexHeld);
+
+    const FakeLockHost::Call &drop = host.calls[1];
+    EXPECT_EQ(drop.cmd, F_SETLK);
+    EXPECT_EQ(drop.range.l_type, F_UNLCK);
+    EXPECT_EQ(drop.range.l_len, 0);
+    EXPECT_TRUE(drop.mutexHeld);
+
+    // Released for good: the mutex can be taken again.
+    ASSERT_EQ(pthread_mutex_trylock(&lock.lockMutex), 0);
+    pthread_mutex_unlock(&lock.lockMutex);
+}
+
+TEST_F(HostLockTest, InterruptedWaitForTheFileLockIsResumed)
+{
+    ASSERT_TRUE(lock.Open("/tmp/orvttyS0"));
+    host.interruptions = 2;
+    lock.Acquire();
+    EXPECT_EQ(host.calls.size(), 3u);
+    lock.Release();
+}
+
+using HostLockDeathTest = HostLockTest;
+
+TEST_F(HostLockDeathTest, MissingLockFileEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            lock.Acquire();
+        },
+        ::testing::ExitedWithCode(1), "Invalid fd");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            lock.Release();
+        },
+        ::testing::ExitedWithCode(1), "Invalid fd");
+}
+
+TEST_F(HostLockDeathTest, FailingRecordLockEndsTheProcess)
+{
+    ASSERT_TRUE(lock.Open("/tmp/orvpassioctl0"));
+    host.failLocks = true;
+    EXPECT_EXIT(lock.Acquire(), ::testing::ExitedWithCode(1), "");
+    host.failLocks = false;
+    lock.Acquire();
+    host.failLocks = true;
+    EXPECT_EXIT(lock.Release(), ::testing::ExitedWithCode(1), "");
+    host.failLocks = false;
+    lock.Release();
+}
+
+// The same lock on the real system, in a private directory.
+class RealLockFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orvlocktest.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        for (const char *name : {"lock", "link", "target", "existing"}) {
+            unlink(Path(name).c_str());
+        }
+        rmdir(dir.c_str());
+    }
+    std::string Path(const char *name) const { return dir + "/" + name; }
+
+    COrvRealHost host;
+    std::string dir;
+};
+
+TEST_F(RealLockFileTest, CreatedLockFileIsReadableByItsOwnerOnly)
+{
+    const mode_t saved = umask(0);
+    COrvHostLock lock(host);
+    const bool opened = lock.Open(Path("lock").c_str());
+    umask(saved);
+    ASSERT_TRUE(opened);
+    struct stat st = {};
+    ASSERT_EQ(stat(Path("lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(0600));
+}
+
+TEST_F(RealLockFileTest, SymbolicLinkIsRefusedAndItsTargetNotCreated)
+{
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+    COrvHostLock lock(host);
+    EXPECT_FALSE(lock.Open(Path("link").c_str()));
+    EXPECT_EQ(lock.hLockFile, -1);
+    EXPECT_NE(access(Path("target").c_str(), F_OK), 0);
+}
+
+TEST_F(RealLockFileTest, ExistingFileIsOpenedAsItIs)
+{
+    FILE *file = fopen(Path("existing").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fputs("kept", file);
+    fclose(file);
+    COrvHostLock lock(host);
+    ASSERT_TRUE(lock.Open(Path("existing").c_str()));
+    struct stat st = {};
+    ASSERT_EQ(stat(Path("existing").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+}
+
+TEST_F(RealLockFileTest, LockHeldByAnotherProcessExcludesThisOne)
+{
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const std::string path = Path("lock");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        COrvRealHost childHost;
+        COrvHostLock lock(childHost);
+        if (!lock.Open(path.c_str())) {
+            _exit(2);
+        }
+        lock.Acquire();
+        char byte = 'L';
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(done[0], &byte, 1);
+        lock.Release();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    COrvHostLock lock(host);
+    ASSERT_TRUE(lock.Open(path.c_str()));
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    ASSERT_EQ(host.RecordLock(lock.hLockFile, F_GETLK, &probe), 0);
+    EXPECT_EQ(probe.l_type, F_WRLCK);
+    EXPECT_EQ(probe.l_pid, child);
+
+    (void)!write(done[1], &byte, 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Released by the other process: this one gets it without waiting.
+    lock.Acquire();
+    lock.Release();
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) {
+        close(fd);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "transport/EthernetInterface.h"
+
+#include <arpa/inet.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Identification request: command 0x13 without parameters.
+const unsigned char kProbe[] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14};
+
+enum class Readiness { Read, Write };
+
+int WaitFor(int fd, Readiness what, long micros)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval wait = {micros / 1000000, micros % 1000000};
+    int result;
+    do {
+        result = what == Readiness::Read ? select(fd + 1, &set, nullptr, nullptr, &wait)
+                                         : select(fd + 1, nullptr, &set, nullptr, &wait);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+long long NowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+EthernetInterface::EthernetInterface()
+    : sock(-1), ctrlAddr{}, exchange(*this, OrvGetHost(), kDatagramSize, kAccumSize)
+{
+    setTimeOut(kStepWaitSeconds);
+}
+
+EthernetInterface::~EthernetInterface()
+{
+    CloseSocket();
+}
+
+void EthernetInterface::CloseSocket()
+{
+    if (sock != -1) {
+        shutdown(sock, SHUT_RDWR);
+        close(sock);
+        sock = -1;
+    }
+}
+
+bool EthernetInterface::init(const char *address, short port)
+{
+    CloseSocket();
+    ctrlAddr = {};
+    ctrlAddr.sin_family = AF_INET;
+    ctrlAddr.sin_addr.s_addr = inet_addr(address);
+    ctrlAddr.sin_port = htons(static_cast<uint16_t>(port));
+
+    sock = socket(AF_INET, SOCK_DGRAM, 0);
+    if (sock < 0) {
+        return false;
+    }
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = 0;
+    if (bind(sock, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+        return false;
+    }
+
+    _IF_CMD_BLOCK step = {};
+    unsigned char probe[sizeof kProbe];
+    memcpy(probe, kProbe, sizeof probe);
+    step.pSendBuf = probe;
+    step.nSendLen = sizeof probe;
+    if (send(&step) <= 0) {
+        return false;
+    }
+    unsigned char reply[1024];
+    step.pRecvBuf = reply;
+    step.nRecvBufSize = sizeof reply;
+    return recv(&step) > 0;
+}
+
+long EthernetInterface::StepWaitMicros(const _IF_CMD_BLOCK *block)
+{
+    long micros = kStepWaitSeconds * 1000000L;
+    if (block->nTimeOut > 0 && static_cast<long>(block->nTimeOut) * 1000 < micros) {
+        micros = static_cast<long>(block->nTimeOut) * 1000;
+    }
+    return micros;
+}
+
+int EthernetInterface::WaitForReply(int fd, long seconds, long microseconds)
+{
+    return WaitFor(fd, Readiness::Read, seconds * 1000000L + microseconds);
+}
+
+int EthernetInterface::send(_IF_CMD_BLOCK *block)
+{
+    int ready = WaitFor(sock, Readiness::Write, StepWaitMicros(block));
+    if (ready <= 0) {
+        return ready;
+    }
+    ssize_t sent = sendto(sock, block->pSendBuf, static_cast<size_t>(block->nSendLen), 0,
+                          reinterpret_cast<const sockaddr *>(&ctrlAddr), sizeof ctrlAddr);
+    return sent < 0 ? -1 : static_cast<int>(sent);
+}
+
+int EthernetInterface::recv(_IF_CMD_BLOCK *block)
+{
+    // Datagrams from anyone but the controller are dropped, so that another local process
+    // cannot slip its bytes into a reply; the step keeps waiting for the rest of its time.
+    long long deadline = NowMicros() + StepWaitMicros(block);
+    for (;;) {
+        long long left = deadline - NowMicros();
+        if (left <= 0) {
+            return 0;
+        }
+        int ready = WaitFor(sock, Readiness::Read, static_cast<long>(left));
+        if (ready <= 0) {
+            return ready;
+        }
+        sockaddr_in from = {};
+        socklen_t fromLength = sizeof from;
+        ssize_t received = recvfrom(sock, block->pRecvBuf, static_cast<size_t>(block->nRecvBufSize), 0,
+                                    reinterpret_cast<sockaddr *>(&from), &fromLength);
+        if (received < 0) {
+            return -1;
+        }
+        if (from.sin_addr.s_addr == ctrlAddr.sin_addr.s_addr && from.sin_port == ctrlAddr.sin_port) {
+            return static_cast<int>(received);
+        }
+    }
+}
+
+int EthernetInterface::syncSend(_IF_CMD_BLOCK *block)
+{
+    return exchange.Run(block, [this] { ClearReadWriteBuffer(); });
+}

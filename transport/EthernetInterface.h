@@ -1,0 +1,44 @@
+// A controller reached through its on-board network port: request and reply frames in UDP
+// datagrams of at most 1400 bytes. No host-wide lock: the network serialises nothing.
+#pragma once
+
+#include <netinet/in.h>
+
+#include "transport/OrvInterface.h"
+#include "transport/OrvStdExchange.h"
+
+class EthernetInterface : public OrvInterface {
+public:
+    static constexpr int kDatagramSize = 1400;
+    static constexpr int kAccumSize = 196608;
+    static constexpr int kStepWaitSeconds = 5;
+
+    EthernetInterface();
+    ~EthernetInterface() override;
+
+    // Binds a UDP socket and sends the identification probe to address:port; true when the
+    // controller answered with any datagram.
+    bool init(const char *address, short port);
+
+    int send(_IF_CMD_BLOCK *block) override;
+    int recv(_IF_CMD_BLOCK *block) override;
+    int syncSend(_IF_CMD_BLOCK *block) override;
+    int getMTU() override { return kDatagramSize; }
+    int getDeviceHandle() override { return sock; }
+    int getSocket() const { return sock; }
+
+    // Waits until fd is readable or the time has passed: > 0 readable, 0 time passed, -1 error.
+    static int WaitForReply(int fd, long seconds, long microseconds);
+    bool ClearReadBuffer() { return true; }
+    bool ClearWriteBuffer() { return true; }
+    bool ClearReadWriteBuffer() { return true; }
+
+private:
+    void CloseSocket();
+    // A step waits 5 seconds, or less when the exchange's deadline is nearer.
+    static long StepWaitMicros(const _IF_CMD_BLOCK *block);
+
+    int sock;
+    sockaddr_in ctrlAddr;
+    COrvStdExchange exchange;
+};

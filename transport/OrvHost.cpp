@@ -1,0 +1,82 @@
+#include "transport/OrvHost.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+COrvHost::~COrvHost() = default;
+
+int COrvRealHost::Open(const char *path, int flags, mode_t mode)
+{
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int COrvRealHost::Close(int fd)
+{
+    return ::close(fd);
+}
+
+int COrvRealHost::ScsiIo(int fd, sg_io_hdr_t *hdr)
+{
+    return ::ioctl(fd, SG_IO, hdr);
+}
+
+bool COrvRealHost::ReadProcFile(const char *path, std::string &text)
+{
+    std::ifstream file(path);
+    if (!file) {
+        return false;
+    }
+    std::ostringstream content;
+    content << file.rdbuf();
+    text = content.str();
+    return true;
+}
+
+int COrvRealHost::RecordLock(int fd, int cmd, struct flock *lock)
+{
+    return ::fcntl(fd, cmd, lock);
+}
+
+void COrvRealHost::Sleep(unsigned int microseconds)
+{
+    ::usleep(microseconds);
+}
+
+uint64_t COrvRealHost::NowMicros()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+namespace {
+
+COrvRealHost &RealHost()
+{
+    static COrvRealHost host;
+    return host;
+}
+
+COrvHost *gInstalledHost = nullptr;
+
+}  // namespace
+
+COrvHost &OrvGetHost()
+{
+    return gInstalledHost != nullptr ? *gInstalledHost : RealHost();
+}
+
+COrvHost *OrvSetHost(COrvHost *host)
+{
+    COrvHost *previous = gInstalledHost;
+    gInstalledHost = host;
+    return previous;
+}
