@@ -66,17 +66,19 @@ int COrvlibCLI::DispatchSubCommand(const CommandFrame &frame, int argc, char **a
 
 int COrvlibCLI::RunCommandFrame(const CommandFrame &frame, int argc, char **argv)
 {
-    const char *usage = UsageMessage(frame.command);
-    switch (frame.variant) {
-    case FrameVariant::Standard: {
-        if (argc == 0) {
-            ErrMsg("%s", usage);
-            return 1;
-        }
-        if (argc == 1 && IsHelpWord(argv[0])) {
-            (this->*frame.help)();
-            return 0;
-        }
+    const FrameVariant variant = frame.variant;
+    const bool wrongCount = variant == FrameVariant::SingleWord ? argc != 1 : argc == 0;
+    if (wrongCount) {
+        ErrMsg("%s", UsageMessage(frame.command));
+        return 1;
+    }
+    // A lone help word needs no controller, except for the single-word commands.
+    const bool helpFirst = variant == FrameVariant::Standard || variant == FrameVariant::Network;
+    if (helpFirst && argc == 1 && IsHelpWord(argv[0])) {
+        (this->*frame.help)();
+        return 0;
+    }
+    if (variant != FrameVariant::Mail) {
         unsigned int status = ReadSysInfo();
         if (status != 0) {
             if (frame.reportsSysInfoFailure) {
@@ -84,49 +86,16 @@ int COrvlibCLI::RunCommandFrame(const CommandFrame &frame, int argc, char **argv
             }
             return static_cast<int>(status);
         }
-        return DispatchSubCommand(frame, argc, argv, "Invalid command.");
     }
-    case FrameVariant::SingleWord: {
-        if (argc != 1) {
-            ErrMsg("%s", usage);
-            return 1;
-        }
-        unsigned int status = ReadSysInfo();
-        if (status != 0) {
-            return static_cast<int>(status);
-        }
-        if (IsHelpWord(argv[0])) {
-            (this->*frame.help)();
-            return 0;
-        }
-        return DispatchSubCommand(frame, argc, argv, "Invalid command.");
+    // Past the system information read, the other frames take a help word whatever follows it.
+    if (variant != FrameVariant::Standard && IsHelpWord(argv[0])) {
+        (this->*frame.help)();
+        return 0;
     }
-    case FrameVariant::Network:
-    case FrameVariant::Mail: {
-        if (argc == 0) {
-            ErrMsg("%s", usage);
-            return 1;
-        }
-        if (frame.variant == FrameVariant::Network) {
-            if (argc == 1 && IsHelpWord(argv[0])) {
-                (this->*frame.help)();
-                return 0;
-            }
-            unsigned int status = ReadSysInfo();
-            if (status != 0) {
-                return static_cast<int>(status);
-            }
-        }
-        if (IsHelpWord(argv[0])) {
-            (this->*frame.help)();
-            return 0;
-        }
-        if (frame.needsNetworkPort && GetCachedSysInfo().gsiHasNetwork == 0) {
-            ErrMsg("This Controller Has No Onboard NIC.");
-            return 1;
-        }
-        return DispatchSubCommand(frame, argc, argv, "Invalid Command.");
+    if (frame.needsNetworkPort && GetCachedSysInfo().gsiHasNetwork == 0) {
+        ErrMsg("This Controller Has No Onboard NIC.");
+        return 1;
     }
-    }
-    return 1;
+    const bool networkFrame = variant == FrameVariant::Network || variant == FrameVariant::Mail;
+    return DispatchSubCommand(frame, argc, argv, networkFrame ? "Invalid Command." : "Invalid command.");
 }
