@@ -1,0 +1,41 @@
+#include "sim/SimCommandTable.h"
+
+bool SimNeverChanges(const sSimRequest &)
+{
+    return false;
+}
+
+bool SimAlwaysChanges(const sSimRequest &)
+{
+    return true;
+}
+
+void CSimCommandTable::Add(const sSimCommand &command)
+{
+    for (sSimCommand &existing : commands) {
+        if (existing.code == command.code) {
+            existing = command;
+            return;
+        }
+    }
+    commands.push_back(command);
+}
+
+const sSimCommand *CSimCommandTable::Find(uint8_t code) const
+{
+    for (const sSimCommand &command : commands)
+        if (command.code == code)
+            return &command;
+    return nullptr;
+}
+
+CSimCommandTable SimStandardCommands()
+{
+    CSimCommandTable table;
+    SimAddInfoCommands(table);
+    SimAddPasswordCommands(table);
+    SimAddEventCommands(table);
+    SimAddMonitorCommands(table);
+    SimAddMemoryChannel(table);
+    return table;
+}

@@ -1,0 +1,90 @@
+#include "sim/SimEngine.h"
+
+#include "lib/OrvFrame.h"
+#include "lib/OrvStatus.h"
+
+std::vector<uint8_t> SimDataFrame(const std::vector<uint8_t> &body)
+{
+    std::vector<uint8_t> frame(body.size() + ORV_FRAME_OVERHEAD);
+    OrvBuildFrame(frame.data(), body.data(), int(body.size()));
+    return frame;
+}
+
+std::vector<uint8_t> SimStatusFrame(uint8_t status)
+{
+    return SimDataFrame({status});
+}
+
+namespace {
+bool HeaderOk(const uint8_t *frame, size_t length)
+{
+    return length >= size_t(ORV_FRAME_OVERHEAD) && frame[0] == ORV_FRAME_HEAD0 && frame[1] == ORV_FRAME_HEAD1 &&
+           frame[2] == ORV_FRAME_HEAD2 && length >= size_t(OrvFrameBodyLength(frame)) + ORV_FRAME_OVERHEAD;
+}
+} // namespace
+
+bool SimFrameIntact(const uint8_t *frame, size_t length)
+{
+    if (!HeaderOk(frame, length))
+        return false;
+    return OrvCkFrameValid(const_cast<uint8_t *>(frame), int(length)) == 1;
+}
+
+CSimEngine::CSimEngine(CSimController &model, sSimFaultOptions faults)
+    : model(model), faults(std::move(faults)), commands(SimStandardCommands())
+{
+}
+
+std::vector<uint8_t> CSimEngine::Answer(const uint8_t *frame, size_t length)
+{
+    if (!HeaderOk(frame, length))
+        return {};
+    if (!SimFrameIntact(frame, length))
+        return SimStatusFrame(GUI_CHECKSUM_ERROR);
+    int bodyLength = OrvFrameBodyLength(frame);
+    if (bodyLength == 0)
+        return SimStatusFrame(GUI_UNSUPPORTED_COMMAND);
+    sSimRequest request{frame[ORV_FRAME_BODY_OFFSET], frame + ORV_FRAME_BODY_OFFSET + 1, size_t(bodyLength - 1)};
+    const sSimCommand *command = commands.Find(request.command);
+    if (!command || !command->handler)
+        return SimStatusFrame(GUI_UNSUPPORTED_COMMAND);
+    if (!command->openWithoutLogin && model.PasswordSet() && !model.LoggedIn() && command->changes(request))
+        return SimStatusFrame(GUI_PASSWORD_REQUIRED);
+
+    CSimResponse response;
+    command->handler(model, request, response);
+    if (model.TakeChanged() && changeHook && !changeHook())
+        return SimStatusFrame(GUI_INTERNAL_ERROR);
+    if (response.IsStatus())
+        return SimStatusFrame(response.StatusCode());
+    std::vector<uint8_t> body = response.Body();
+    // A one-byte body would read as a status reply; only the event counter
+    // poll is exempt from that reading.
+    if (body.size() == 1 && request.command != ORV_CMD_POLL_EVENT)
+        body.push_back(0);
+    return SimDataFrame(body);
+}
+
+sSimReply CSimEngine::Process(const uint8_t *frame, size_t length)
+{
+    requests++;
+    sSimReply reply;
+    if (faults.silentAfter && requests > *faults.silentAfter)
+        return reply;
+    auto forced = length > size_t(ORV_FRAME_BODY_OFFSET) ? faults.forcedStatus.find(frame[ORV_FRAME_BODY_OFFSET])
+                                                          : faults.forcedStatus.end();
+    if (forced != faults.forcedStatus.end() && SimFrameIntact(frame, length))
+        reply.frame = SimStatusFrame(forced->second);
+    else
+        reply.frame = Answer(frame, length);
+    if (reply.frame.empty() || Hit(faults.dropEvery)) {
+        reply.frame.clear();
+        return reply;
+    }
+    if (Hit(faults.corruptEvery))
+        reply.frame.back() = uint8_t(reply.frame.back() + 1);
+    reply.copies = Hit(faults.duplicateEvery) ? 2 : 1;
+    reply.delayMs = faults.delayMs;
+    reply.pieceBytes = faults.splitBytes;
+    return reply;
+}

@@ -1,0 +1,160 @@
+#include "sim/SimOptions.h"
+
+#include <arpa/inet.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "sim/SimProfileReader.h"
+
+const char *SimUsage()
+{
+    return "Usage: orvsim [--profile NAME|FILE] [--state FILE] [--listen ADDR:PORT] [--pty]\n"
+           "              [--password TEXT] [fault options]\n"
+           "\n"
+           "A simulated Orvan RAID controller answering the controller's message protocol\n"
+           "on a UDP port. Once ready it prints \"listening on ADDR:PORT\" and serves until\n"
+           "SIGINT or SIGTERM.\n"
+           "\n"
+           "Options:\n"
+           "  --profile NAME|FILE  controller profile: a name from sim/profiles (sata, sas,\n"
+           "                       old, ext7105, sata-newmon) or an INI file (default: sata)\n"
+           "  --state FILE         load the state from FILE at start (the profile when FILE\n"
+           "                       does not exist yet) and save it there after every change\n"
+           "  --listen ADDR:PORT   UDP address to answer on (default: 127.0.0.1:7890);\n"
+           "                       port 0 takes a free port, printed in the ready line\n"
+           "  --pty                serial line through a pseudo-terminal (not supported yet)\n"
+           "  --password TEXT      set the controller password (at most 15 letters and digits)\n"
+           "  --help               show this text\n"
+           "\n"
+           "Fault options (requests are counted from 1; N = 1 means every request):\n"
+           "  --drop N             lose the reply to every N-th request (it is still executed)\n"
+           "  --delay MS           hold every reply back MS milliseconds\n"
+           "  --duplicate N        send the reply to every N-th request twice\n"
+           "  --split BYTES        send replies in datagrams of at most BYTES bytes\n"
+           "  --corrupt N          give the reply to every N-th request a wrong checksum\n"
+           "  --fail CODE=STATUS   answer command CODE with the status STATUS without executing\n"
+           "                       it (numbers decimal or 0x hexadecimal; may be repeated)\n"
+           "  --silent-after N     answer the first N requests, then nothing at all\n";
+}
+
+namespace {
+bool Number(const std::string &text, uint64_t maximum, uint64_t &value)
+{
+    return SimParseNumber(text, value) && value <= maximum;
+}
+
+bool Listen(const std::string &text, sSimOptions &options)
+{
+    size_t colon = text.rfind(':');
+    uint64_t port = 0;
+    in_addr parsed{};
+    if (colon == std::string::npos || !Number(text.substr(colon + 1), 65535, port) ||
+        inet_pton(AF_INET, text.substr(0, colon).c_str(), &parsed) != 1)
+        return false;
+    options.listenAddress = text.substr(0, colon);
+    options.listenPort = uint16_t(port);
+    return true;
+}
+
+bool ForcedStatus(const std::string &text, sSimFaultOptions &faults)
+{
+    size_t equals = text.find('=');
+    uint64_t code = 0, status = 0;
+    if (equals == std::string::npos || !Number(text.substr(0, equals), 255, code) ||
+        !Number(text.substr(equals + 1), 255, status))
+        return false;
+    faults.forcedStatus[uint8_t(code)] = uint8_t(status);
+    return true;
+}
+
+bool ValidPassword(const std::string &text)
+{
+    if (text.size() > 15)
+        return false;
+    for (char c : text)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+using Setter = std::function<bool(const std::string &, sSimOptions &)>;
+
+Setter Count(uint32_t sSimFaultOptions::*field, uint64_t maximum)
+{
+    return [field, maximum](const std::string &text, sSimOptions &o) {
+        uint64_t value = 0;
+        if (!Number(text, maximum, value))
+            return false;
+        o.faults.*field = uint32_t(value);
+        return true;
+    };
+}
+
+const std::map<std::string, Setter> &ValueOptions()
+{
+    static const std::map<std::string, Setter> options = {
+        {"--profile", [](const std::string &t, sSimOptions &o) { return !(o.profile = t).empty(); }},
+        {"--state", [](const std::string &t, sSimOptions &o) { return !(o.statePath = t).empty(); }},
+        {"--listen", Listen},
+        {"--password",
+         [](const std::string &t, sSimOptions &o) {
+             o.password = t;
+             return ValidPassword(t);
+         }},
+        {"--drop", Count(&sSimFaultOptions::dropEvery, UINT32_MAX)},
+        {"--delay", Count(&sSimFaultOptions::delayMs, 600000)},
+        {"--duplicate", Count(&sSimFaultOptions::duplicateEvery, UINT32_MAX)},
+        {"--split", Count(&sSimFaultOptions::splitBytes, 1400)},
+        {"--corrupt", Count(&sSimFaultOptions::corruptEvery, UINT32_MAX)},
+        {"--fail", [](const std::string &t, sSimOptions &o) { return ForcedStatus(t, o.faults); }},
+        {"--silent-after",
+         [](const std::string &t, sSimOptions &o) {
+             uint64_t value = 0;
+             if (!SimParseNumber(t, value))
+                 return false;
+             o.faults.silentAfter = value;
+             return true;
+         }},
+    };
+    return options;
+}
+} // namespace
+
+bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &error)
+{
+    for (int i = 0; i < argc; i++) {
+        std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (word == "--pty") {
+            options.pty = true;
+            continue;
+        }
+        size_t equals = word.find('=');
+        std::string name = word.substr(0, equals);
+        auto option = ValueOptions().find(name);
+        if (option == ValueOptions().end()) {
+            error = "unknown option " + word;
+            return false;
+        }
+        std::string value;
+        if (equals != std::string::npos)
+            value = word.substr(equals + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else {
+            error = name + " needs a value";
+            return false;
+        }
+        if (!option->second(value, options)) {
+            error = "bad value for " + name + ": " + value;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,302 @@
+#include "sim/SimState.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <type_traits>
+
+namespace {
+constexpr char MAGIC[] = "ORVSIMST";
+constexpr uint32_t VERSION = 1;
+constexpr char TRAILER[] = "END.";
+
+// One list of fields drives both directions: Archive is a writer or a reader.
+class CStateWriter {
+public:
+    template <class T> std::enable_if_t<std::is_arithmetic_v<T>> operator()(T &value) { Raw(&value, sizeof(T)); }
+    void operator()(bool &flag)
+    {
+        uint8_t byte = flag ? 1 : 0;
+        (*this)(byte);
+    }
+    void operator()(std::string &text)
+    {
+        uint32_t n = uint32_t(text.size());
+        (*this)(n);
+        Raw(text.data(), n);
+    }
+    template <class T, size_t N> void operator()(std::array<T, N> &items)
+    {
+        for (T &item : items)
+            (*this)(item);
+    }
+    template <class T> void operator()(std::vector<T> &items)
+    {
+        uint32_t n = uint32_t(items.size());
+        (*this)(n);
+        for (T &item : items)
+            (*this)(item);
+    }
+    void Raw(const void *data, size_t n) { out.append(static_cast<const char *>(data), n); }
+    bool Reading() const { return false; }
+    bool Room(size_t) { return true; }
+    std::string out;
+};
+
+class CStateReader {
+public:
+    explicit CStateReader(const std::string &in) : in(in) {}
+    template <class T> std::enable_if_t<std::is_arithmetic_v<T>> operator()(T &value) { Raw(&value, sizeof(T)); }
+    void operator()(bool &flag)
+    {
+        uint8_t byte = 0;
+        (*this)(byte);
+        flag = byte != 0;
+    }
+    void operator()(std::string &text)
+    {
+        uint32_t n = 0;
+        (*this)(n);
+        if (!Room(n))
+            return;
+        text.assign(in, at, n);
+        at += n;
+    }
+    template <class T, size_t N> void operator()(std::array<T, N> &items)
+    {
+        for (T &item : items)
+            (*this)(item);
+    }
+    template <class T> void operator()(std::vector<T> &items)
+    {
+        uint32_t n = 0;
+        (*this)(n);
+        if (!Room(n)) // every item takes at least one byte
+            return;
+        items.assign(n, T{});
+        for (T &item : items)
+            (*this)(item);
+    }
+    void Raw(void *data, size_t n)
+    {
+        if (!Room(n)) {
+            memset(data, 0, n);
+            return;
+        }
+        memcpy(data, in.data() + at, n);
+        at += n;
+    }
+    bool Room(size_t n)
+    {
+        if (in.size() - at < n)
+            ok = false;
+        return ok;
+    }
+    bool Reading() const { return true; }
+    bool Done() const { return ok && at == in.size(); }
+    bool ok = true;
+
+private:
+    const std::string &in;
+    size_t at = 0;
+};
+
+// Lists of records go through Fields (found at instantiation: the archives
+// live in this namespace); numbers, texts and arrays go to the archive itself.
+template <class A, class T> void List(A &ar, std::vector<T> &items)
+{
+    uint32_t n = uint32_t(items.size());
+    ar(n);
+    if (ar.Reading()) {
+        if (!ar.Room(n))
+            return;
+        items.assign(n, T{});
+    }
+    for (T &item : items)
+        Fields(ar, item);
+}
+
+template <class A> void Fields(A &ar, CSimDriveAddr &a)
+{
+    ar(a.enclosure), ar(a.slot);
+}
+template <class A> void Fields(A &ar, CSimSensor &s)
+{
+    ar(s.name), ar(s.value), ar(s.nominal);
+}
+template <class A> void Fields(A &ar, CSimMember &m)
+{
+    Fields(ar, m.addr), ar(m.missing);
+}
+template <class A> void Fields(A &ar, CSimDrive &d)
+{
+    Fields(ar, d.addr);
+    ar(d.model), ar(d.serial), ar(d.firmware), ar(d.sectors), ar(d.sas), ar(d.sasAddress), ar(d.failed);
+    ar(d.offline), ar(d.hotSpare), ar(d.mediaErrors), ar(d.timeouts), ar(d.temperature), ar(d.rpm);
+    ar(d.smartValue), ar(d.smartThreshold), ar(d.calRetriesValue), ar(d.calRetriesThreshold), ar(d.errorLog);
+}
+template <class A> void Fields(A &ar, CSimRaidSet &r)
+{
+    ar(r.exists), ar(r.name), ar(r.complete), ar(r.passThrough), ar(r.degraded), ar(r.volumes);
+    List(ar, r.members);
+}
+template <class A> void Fields(A &ar, CSimVolume &v)
+{
+    ar(v.exists), ar(v.name), ar(v.capacity), ar(v.level), ar(v.stripeSectors), ar(v.channel), ar(v.id);
+    ar(v.lun), ar(v.tagQueuing), ar(v.cacheMode), ar(v.speed), ar(v.state), ar(v.progress), ar(v.raidSet);
+    ar(v.memberStart), ar(v.memberSectors), ar(v.flags), ar(v.raidSetCount), ar(v.spanParts);
+}
+template <class A> void Fields(A &ar, CSimMonitor &m)
+{
+    List(ar, m.voltages), List(ar, m.fans), List(ar, m.powers), List(ar, m.temps);
+    ar(m.battery), ar(m.ups), ar(m.driveTemps);
+}
+template <class A> void Fields(A &ar, CSimEnclosure &e)
+{
+    ar(e.vendor), ar(e.product), ar(e.revision), ar(e.type), ar(e.slots), ar(e.slotNames);
+    Fields(ar, e.monitor);
+}
+template <class A> void Fields(A &ar, CSimIdentity &i)
+{
+    ar(i.product), ar(i.model), ar(i.serial), ar(i.firmware), ar(i.bootRom), ar(i.controllerType);
+    ar(i.boardType), ar(i.channels), ar(i.maxRaidSets), ar(i.maxVolumeSets), ar(i.hasNetwork), ar(i.raid6);
+    ar(i.raid50), ar(i.scsiHost), ar(i.jbodMode), ar(i.maxSataMode), ar(i.eccMemory), ar(i.cpuMhz);
+    ar(i.iCache), ar(i.dCache), ar(i.sCache), ar(i.memoryMb), ar(i.memoryMhz), ar(i.eventCount), ar(i.mac);
+    ar(i.setupPages);
+}
+template <class A> void Fields(A &ar, sEVET_DATA &e)
+{
+    ar.Raw(&e, sizeof(e));
+}
+
+// Everything that is saved, in file order.
+struct CStateImage {
+    CSimIdentity identity;
+    std::vector<CSimDrive> drives;
+    std::vector<CSimRaidSet> raidSets;
+    std::vector<CSimVolume> volumes;
+    std::vector<CSimEnclosure> enclosures;
+    std::vector<CSimEnclosure> unit; // the controller's own, as a list of one
+    std::vector<uint8_t> setup;
+    std::vector<sEVET_DATA> events;
+    uint64_t eventTotal = 0;
+    int64_t clockOffset = 0;
+};
+
+template <class A> void Image(A &ar, CStateImage &s)
+{
+    Fields(ar, s.identity);
+    List(ar, s.drives);
+    List(ar, s.raidSets);
+    List(ar, s.volumes);
+    List(ar, s.enclosures);
+    List(ar, s.unit);
+    ar(s.setup);
+    List(ar, s.events);
+    ar(s.eventTotal), ar(s.clockOffset);
+}
+} // namespace
+
+std::string SimStateBytes(const CSimController &model)
+{
+    CStateImage image;
+    image.identity = model.identity;
+    image.drives = model.drives;
+    image.raidSets = model.raidSets;
+    image.volumes = model.volumes;
+    image.enclosures = model.enclosures;
+    image.unit = {model.controllerUnit};
+    image.setup = model.setup.Bytes();
+    image.events.assign(model.events.Events().begin(), model.events.Events().end());
+    image.eventTotal = model.events.Total();
+    image.clockOffset = model.ClockOffset();
+    CStateWriter writer;
+    writer.Raw(MAGIC, 8);
+    uint32_t version = VERSION;
+    writer(version);
+    Image(writer, image);
+    writer.Raw(TRAILER, 4);
+    return writer.out;
+}
+
+bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::string &error)
+{
+    uint32_t version = 0;
+    if (bytes.size() < 16 || bytes.compare(0, 8, MAGIC) != 0 || bytes.compare(bytes.size() - 4, 4, TRAILER) != 0) {
+        error = "not a complete orvsim state file";
+        return false;
+    }
+    memcpy(&version, bytes.data() + 8, 4);
+    if (version != VERSION) {
+        error = "state file version " + std::to_string(version) + " is not " + std::to_string(VERSION);
+        return false;
+    }
+    std::string body = bytes.substr(12, bytes.size() - 16);
+    CStateReader reader(body);
+    CStateImage image;
+    Image(reader, image);
+    if (!reader.Done() || image.unit.size() != 1 || image.raidSets.size() != image.identity.maxRaidSets ||
+        image.volumes.size() != image.identity.maxVolumeSets || image.setup.size() != size_t(ORV_SETUP_AREA_SIZE)) {
+        error = "state file is damaged";
+        return false;
+    }
+    model.identity = image.identity;
+    model.Configure();
+    model.drives = image.drives;
+    model.raidSets = image.raidSets;
+    model.volumes = image.volumes;
+    model.enclosures = image.enclosures;
+    model.controllerUnit = image.unit[0];
+    model.setup.Restore(image.setup);
+    model.events.Restore({image.events.begin(), image.events.end()}, image.eventTotal);
+    model.SetClockOffset(image.clockOffset);
+    return true;
+}
+
+bool SimSaveState(const CSimController &model, const std::string &path, std::string &error)
+{
+    std::string bytes = SimStateBytes(model);
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot create " + temp + ": " + strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0 && errno != EINTR)
+            break;
+        done += n > 0 ? size_t(n) : 0;
+    }
+    bool ok = done == bytes.size() && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SimLoadState(const std::string &path, CSimController &model, bool &exists, std::string &error)
+{
+    exists = access(path.c_str(), F_OK) == 0;
+    if (!exists)
+        return true;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    if (!in || !(bytes << in.rdbuf())) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (!SimStateFromBytes(bytes.str(), model, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}

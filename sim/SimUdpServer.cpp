@@ -1,0 +1,140 @@
+#include "sim/SimUdpServer.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+// A sender that stops half way through a request is forgotten after this.
+constexpr uint64_t PARTIAL_FRAME_MS = 2000;
+constexpr int IDLE_WAIT_MS = 200;
+
+uint64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+std::vector<std::vector<uint8_t>> SimReplyDatagrams(const sSimReply &reply)
+{
+    size_t piece = reply.pieceBytes ? std::min(reply.pieceBytes, SIM_UDP_DATAGRAM_MAX) : SIM_UDP_DATAGRAM_MAX;
+    std::vector<std::vector<uint8_t>> datagrams;
+    for (int copy = 0; copy < reply.copies; copy++)
+        for (size_t at = 0; at < reply.frame.size(); at += piece)
+            datagrams.emplace_back(reply.frame.begin() + at,
+                                   reply.frame.begin() + std::min(at + piece, reply.frame.size()));
+    return datagrams;
+}
+
+CSimUdpServer::~CSimUdpServer()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+bool CSimUdpServer::Open(const std::string &address, uint16_t port, std::string &error)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
+        error = "not an IPv4 address: " + address;
+        return false;
+    }
+    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0) {
+        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+uint16_t CSimUdpServer::Port() const
+{
+    sockaddr_in local{};
+    socklen_t size = sizeof(local);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
+    return ntohs(local.sin_port);
+}
+
+std::string CSimUdpServer::Address() const
+{
+    sockaddr_in local{};
+    socklen_t size = sizeof(local);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
+    return text;
+}
+
+void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
+{
+    for (const std::vector<uint8_t> &datagram : SimReplyDatagrams(reply))
+        sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+}
+
+void CSimUdpServer::Receive(CSimEngine &engine)
+{
+    uint8_t buffer[65536];
+    sockaddr_in from{};
+    socklen_t size = sizeof(from);
+    ssize_t n = recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr *>(&from), &size);
+    if (n <= 0)
+        return;
+    uint64_t now = NowMs();
+    Peer &peer = peers[{from.sin_addr.s_addr, from.sin_port}];
+    if (peer.assembler.Pending() && now - peer.lastMs > PARTIAL_FRAME_MS)
+        peer.assembler.Reset();
+    peer.lastMs = now;
+    peer.assembler.Push(buffer, size_t(n));
+    std::vector<uint8_t> frame;
+    while (peer.assembler.Next(frame)) {
+        sSimReply reply = engine.Process(frame);
+        if (reply.frame.empty())
+            continue;
+        Pending item{now + reply.delayMs, from, std::move(reply)};
+        auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMs,
+                                   [](uint64_t due, const Pending &p) { return due < p.dueMs; });
+        pending.insert(at, std::move(item));
+    }
+    std::erase_if(peers, [now](const auto &entry) {
+        return !entry.second.assembler.Pending() && now - entry.second.lastMs > PARTIAL_FRAME_MS;
+    });
+}
+
+void CSimUdpServer::SendDue()
+{
+    uint64_t now = NowMs();
+    size_t sent = 0;
+    while (sent < pending.size() && pending[sent].dueMs <= now) {
+        Send(pending[sent].to, pending[sent].reply);
+        sent++;
+    }
+    pending.erase(pending.begin(), pending.begin() + sent);
+}
+
+int CSimUdpServer::WaitMs() const
+{
+    if (pending.empty())
+        return IDLE_WAIT_MS;
+    uint64_t now = NowMs();
+    return pending.front().dueMs <= now ? 0 : int(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
+}
+
+void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
+{
+    while (!*stop) {
+        pollfd watch{fd, POLLIN, 0};
+        int ready = poll(&watch, 1, WaitMs());
+        if (ready > 0 && (watch.revents & POLLIN))
+            Receive(engine);
+        SendDue();
+    }
+}

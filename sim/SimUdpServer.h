@@ -1,0 +1,58 @@
+// The UDP front end: answers request frames that arrive in datagrams, as a
+// controller's network port does. A request may come in several datagrams
+// (they are joined per sender); each reply goes back to its sender in
+// datagrams of at most 1400 bytes.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <csignal>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/SimEngine.h"
+#include "sim/SimFrameAssembler.h"
+
+constexpr size_t SIM_UDP_DATAGRAM_MAX = 1400;
+
+// The datagrams one reply goes out in: pieces of at most pieceBytes (or the
+// 1400-byte maximum), all of them again for every further copy.
+std::vector<std::vector<uint8_t>> SimReplyDatagrams(const sSimReply &reply);
+
+class CSimUdpServer {
+public:
+    CSimUdpServer() = default;
+    ~CSimUdpServer();
+    CSimUdpServer(const CSimUdpServer &) = delete;
+    CSimUdpServer &operator=(const CSimUdpServer &) = delete;
+
+    // Binds the socket; port 0 takes a free port. False with a message.
+    bool Open(const std::string &address, uint16_t port, std::string &error);
+    uint16_t Port() const;
+    std::string Address() const;
+
+    // Serves until *stop becomes nonzero.
+    void Run(CSimEngine &engine, volatile sig_atomic_t *stop);
+
+private:
+    struct Peer {
+        CSimFrameAssembler assembler;
+        uint64_t lastMs = 0;
+    };
+    struct Pending {
+        uint64_t dueMs;
+        sockaddr_in to;
+        sSimReply reply;
+    };
+    void Receive(CSimEngine &engine);
+    void SendDue();
+    void Send(const sockaddr_in &to, const sSimReply &reply);
+    int WaitMs() const;
+
+    int fd = -1;
+    std::map<std::pair<uint32_t, uint16_t>, Peer> peers;
+    std::vector<Pending> pending; // in due order
+};

@@ -1,0 +1,95 @@
+// orvsim: a simulated controller on a UDP port.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "sim/SimController.h"
+#include "sim/SimEngine.h"
+#include "sim/SimOptions.h"
+#include "sim/SimProfile.h"
+#include "sim/SimState.h"
+#include "sim/SimUdpServer.h"
+
+namespace {
+volatile sig_atomic_t gStop = 0;
+
+void OnSignal(int)
+{
+    gStop = 1;
+}
+
+int Fail(const std::string &message)
+{
+    fprintf(stderr, "orvsim: %s\n", message.c_str());
+    return 2;
+}
+
+bool LoadModel(const sSimOptions &options, CSimController &model, std::string &error)
+{
+    bool exists = false;
+    if (!options.statePath.empty() && !SimLoadState(options.statePath, model, exists, error))
+        return false;
+    if (exists)
+        return true;
+    std::string path = SimFindProfile(options.profile);
+    if (path.empty()) {
+        error = "no profile " + options.profile;
+        return false;
+    }
+    return SimLoadProfile(path, model, error);
+}
+
+void InstallSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    sSimOptions options;
+    std::string error;
+    if (!SimParseOptions(argc - 1, argv + 1, options, error))
+        return Fail(error + " (see orvsim --help)");
+    if (options.help) {
+        fputs(SimUsage(), stdout);
+        return 0;
+    }
+    if (options.pty)
+        return Fail("--pty is not supported yet");
+
+    CSimController model;
+    if (!LoadModel(options, model, error))
+        return Fail(error);
+    if (options.password)
+        model.setup.SetPassword(*options.password);
+    model.PowerOn();
+
+    CSimEngine engine(model, options.faults);
+    if (!options.statePath.empty()) {
+        auto save = [&model, &options]() {
+            std::string why;
+            if (SimSaveState(model, options.statePath, why))
+                return true;
+            fprintf(stderr, "orvsim: %s\n", why.c_str());
+            return false;
+        };
+        model.TakeChanged();
+        if (!save())
+            return 2;
+        engine.SetChangeHook(save);
+    }
+
+    CSimUdpServer server;
+    if (!server.Open(options.listenAddress, options.listenPort, error))
+        return Fail(error);
+    InstallSignals();
+    printf("listening on %s:%u\n", server.Address().c_str(), unsigned(server.Port()));
+    fflush(stdout);
+    server.Run(engine, &gStop);
+    return 0;
+}

@@ -1,0 +1,88 @@
+// What the front ends share: cutting a byte stream into request frames, and
+// cutting a reply into datagrams.
+#include <gtest/gtest.h>
+
+#include "sim/SimFrameAssembler.h"
+#include "sim/SimUdpServer.h"
+#include "tests/sim/SimTestSupport.h"
+
+TEST(FrameAssemblerTest, JoinsPiecesAndSeparatesFrames)
+{
+    std::vector<uint8_t> first = Request(ORV_CMD_RAIDSET_INFO, {3});
+    std::vector<uint8_t> second = Request(ORV_CMD_SYSINFO);
+    std::vector<uint8_t> stream = {0x00, 0x00, 0x5E, 0x01}; // zero bytes and a false start
+    stream.insert(stream.end(), first.begin(), first.end());
+    stream.insert(stream.end(), {0, 0});
+    stream.insert(stream.end(), second.begin(), second.end());
+
+    CSimFrameAssembler assembler;
+    std::vector<uint8_t> frame;
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint8_t byte : stream) {
+        assembler.Push(&byte, 1);
+        while (assembler.Next(frame))
+            frames.push_back(frame);
+    }
+    EXPECT_EQ(frames, (std::vector<std::vector<uint8_t>>{first, second}));
+    EXPECT_EQ(assembler.Pending(), 0u);
+
+    // A header split after its first bytes is kept for the next piece.
+    assembler.Push(second.data(), 2);
+    EXPECT_FALSE(assembler.Next(frame));
+    EXPECT_EQ(assembler.Pending(), 2u);
+    assembler.Push(second.data() + 2, second.size() - 2);
+    ASSERT_TRUE(assembler.Next(frame));
+    EXPECT_EQ(frame, second);
+}
+
+TEST(FrameAssemblerTest, LongRequestInDatagramsOf1400)
+{
+    std::vector<uint8_t> params(2993, 0xA5);
+    std::vector<uint8_t> request = Request(0x1E, params);
+    ASSERT_EQ(request.size(), 3000u);
+    CSimFrameAssembler assembler;
+    std::vector<uint8_t> frame;
+    for (size_t at = 0; at < request.size(); at += 1400) {
+        EXPECT_FALSE(assembler.Next(frame));
+        assembler.Push(request.data() + at, std::min<size_t>(1400, request.size() - at));
+    }
+    ASSERT_TRUE(assembler.Next(frame));
+    EXPECT_EQ(frame, request);
+}
+
+TEST(ReplyDatagramsTest, AtMost1400BytesEachInOrder)
+{
+    struct {
+        size_t frameBytes;
+        size_t pieceBytes;
+        int copies;
+        std::vector<size_t> sizes;
+    } cases[] = {
+        {262, 0, 1, {262}},
+        {1400, 0, 1, {1400}},
+        {3000, 0, 1, {1400, 1400, 200}},
+        {262, 100, 1, {100, 100, 62}},
+        {262, 5000, 1, {262}},
+        {3000, 2000, 1, {1400, 1400, 200}},
+        {262, 0, 2, {262, 262}},
+        {0, 0, 2, {}},
+    };
+    for (const auto &c : cases) {
+        sSimReply reply;
+        for (size_t i = 0; i < c.frameBytes; i++)
+            reply.frame.push_back(uint8_t(i));
+        reply.pieceBytes = c.pieceBytes;
+        reply.copies = c.copies;
+        std::vector<std::vector<uint8_t>> datagrams = SimReplyDatagrams(reply);
+        std::vector<size_t> sizes;
+        std::vector<uint8_t> joined;
+        for (const auto &d : datagrams) {
+            sizes.push_back(d.size());
+            joined.insert(joined.end(), d.begin(), d.end());
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.frameBytes << "/" << c.pieceBytes;
+        if (c.copies == 1) {
+            EXPECT_EQ(joined, reply.frame);
+        }
+    }
+}
