@@ -105,8 +105,9 @@ int CCLI::RunAsInteractiveMode(int, char **)
     return -1;
 }
 
-int CCLI::SelectController(int argc, char **argv)
+int CCLI::SelectController(int argc, char **argv, bool &byAddress)
 {
+    byAddress = false;
     int32_t port = 7890;
     int keyIndex = CUtility::FoundTargetArg(argc, argv, "curctrl=");
     const char *key = "curctrl=";
@@ -124,6 +125,7 @@ int CCLI::SelectController(int argc, char **argv)
                 return 1;
             }
             nCurrentUseCtrlNumber = CtrlSet.GetCtrlCount() - 1;
+            byAddress = true;
             return 0;
         }
     }
@@ -143,15 +145,18 @@ int CCLI::SelectController(int argc, char **argv)
     return 0;
 }
 
-bool CCLI::RebuildCommandLine(int argc, char **argv)
+bool CCLI::RebuildCommandLine(int argc, char **argv, bool byAddress)
 {
     int dropped = CUtility::FoundTargetArg(argc, argv, "curctrl=");
     if (dropped < 0) {
         dropped = CUtility::FoundTargetArg(argc, argv, "ctrl=");
     }
+    // The port that reached a controller by address belongs to the selection, not to the
+    // command: left in, it would become the command word of "curctrl=<address> port=<p> main".
+    int portWord = byAddress ? CUtility::FoundTargetArg(argc, argv, "port=") : -1;
     std::string line;
     for (int i = 1; i < argc; ++i) {
-        if (i != dropped) {
+        if (i != dropped && i != portWord) {
             line += argv[i];
             line += ' ';
         }
@@ -166,11 +171,12 @@ bool CCLI::RebuildCommandLine(int argc, char **argv)
 
 int CCLI::RunAsNonInteractiveMode(int argc, char **argv)
 {
-    int selected = SelectController(argc, argv);
+    bool byAddress = false;
+    int selected = SelectController(argc, argv, byAddress);
     if (selected != 0) {
         return selected;
     }
-    if (!RebuildCommandLine(argc, argv)) {
+    if (!RebuildCommandLine(argc, argv, byAddress)) {
         CUtility::ErrMsg("Command Line Too Long (At Most %zu Characters).", kCmdLineSize - 1);
         return 1;
     }

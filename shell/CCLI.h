@@ -39,8 +39,8 @@ private:
     LineRead ReadCommandLine();
     COrvlibCLI *CurrentController();
     int Dispatch(int code, int argc, char **argv);
-    int SelectController(int argc, char **argv);
-    bool RebuildCommandLine(int argc, char **argv);
+    int SelectController(int argc, char **argv, bool &byAddress);
+    bool RebuildCommandLine(int argc, char **argv, bool byAddress);
 
     FILE *input_ = stdin;
 };
