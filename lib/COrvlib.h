@@ -9,6 +9,9 @@
 #include "lib/OrvFrame.h"
 #include "lib/OrvStatus.h"
 #include "lib/SystemInfo.h"
+#include "lib/records/ArrayRecords.h"
+#include "lib/records/InfoRecords.h"
+#include "lib/records/MonitorRecords.h"
 #include "transport/OrvInterface.h"
 
 constexpr int ORV_LIB_VERSION = 260;
@@ -36,6 +39,60 @@ public:
     virtual uint32_t OrvInitSession(OrvInterface *transport);
     // Command 0x23; copies the record to info and to the cached copy.
     virtual uint32_t OrvGetSysInfo(sSYSTEM_INFO *info);
+    // Slots 3 to 7: information and monitor reads.
+    // Command 0x20; 18 with a zeroed record when the raid set does not exist.
+    virtual uint32_t OrvGetRaidSetInfo(unsigned char raidSet, sGUI_RAIDSET *info);
+    // Command 0x21; 18 with a zeroed record when the volume set does not exist.
+    virtual uint32_t OrvGetVolSetInfo(unsigned char volumeSet, sGUI_VOLUMESET *info);
+    // Command 0x22 on a channel controller (0x48 on a SAS one); 18 with a
+    // zeroed record for an empty channel.
+    virtual uint32_t OrvGetPhysicalDriveInfo(unsigned char channel, sGUI_PHY_DRV *info);
+    // Command 0x1B on a channel controller: one kind (HWMON_FANS to 7) of its monitor.
+    virtual uint32_t OrvGetHWMon(unsigned int type, _HWMON_INFO *info);
+    // Command 0x1B on the ORV-7105: its whole monitor reply.
+    virtual uint32_t OrvGetHWMon7105(_HWMON_7105 *info);
+
+    // Slots 33-47: array configuration (raid sets, hot spares, volume sets,
+    // pass-through disks, identify), channel-addressed forms.
+    virtual uint32_t OrvCreateRaidSet(unsigned int driveMask, char *name);
+    virtual uint32_t OrvDelRaidSet(char raidSet);
+    virtual uint32_t OrvExpandRaidSet(unsigned char raidSet, unsigned int driveMask, _VOL_MOD_LIST *changes);
+    virtual uint32_t OrvActiveRaidSet(unsigned char raidSet);
+    virtual uint32_t OrvCreateHotSpare(unsigned int driveMask);
+    virtual uint32_t OrvDeleteHotSpare(unsigned int driveMask);
+    virtual uint32_t OrvCreateVolSet(_VOLUMESET_CAP *cap, unsigned char gt2tbWin);
+    virtual uint32_t OrvModifyVolSet(_NEW_VOLUMESET_CAP *cap);
+    virtual uint32_t OrvDelVolSet(unsigned char volumeSet);
+    virtual uint32_t OrvStartCheckVolume(unsigned char volumeSet);
+    virtual uint32_t OrvStopCheckVolume();
+    virtual uint32_t OrvCreatePassthroughDisk(_PASS_DISK_CAP *cap);
+    virtual uint32_t OrvModifyPassthroughDisk(_PASS_DISK_CAP *cap);
+    virtual uint32_t OrvDelPassthroughDisk(unsigned char channel);
+    virtual uint32_t OrvIdentifyDisk(unsigned int driveMask);
+
+    // Slots 65 to 68: SAS enclosures and drives (0x48 on other controllers).
+    // Enclosure number gsiEnclosures addresses the controller's own monitor.
+    virtual uint32_t OrvGetEnclosureProperty(unsigned char enclosure, sGUI_ENC_PROPERTY *property);
+    // The names of one kind of element (ENC_DESC_...); 12 when they do not fit size bytes.
+    virtual uint32_t OrvGetEnclosureDescriptor(unsigned char enclosure, unsigned char type, unsigned char *names,
+                                               int size);
+    // Property, descriptors, sensor values and battery of one enclosure.
+    virtual uint32_t OrvGetEnclosureHwMonitor(unsigned char enclosure, sSENSORS *sensors);
+    // Command 0x22 on a SAS controller; 18 with a zeroed record for an empty slot.
+    virtual uint32_t OrvSASGetPhysicalDriveInfo(unsigned char enclosure, unsigned char slot, sGUI_PHY_DRV *info);
+
+    // Slots 69-77: array configuration on SAS controllers, and volume sets
+    // spanning raid sets.
+    virtual uint32_t OrvSASCreateRaidSet(_DEVICE_LIST *devices, char *name);
+    virtual uint32_t OrvSASExpandRaidSet(unsigned char raidSet, _DEVICE_LIST *devices, _VOL_MOD_LIST *changes);
+    virtual uint32_t OrvSASCreateHotSpare(_DEVICE_LIST *devices);
+    virtual uint32_t OrvSASDeleteHotSpare(_DEVICE_LIST *devices);
+    virtual uint32_t OrvSASCreatePassthroughDisk(unsigned char enclosure, unsigned char slot, _PASS_DISK_CAP *cap);
+    virtual uint32_t OrvSASModifyPassthroughDisk(unsigned char enclosure, unsigned char slot, _PASS_DISK_CAP *cap);
+    virtual uint32_t OrvSASDelPassthroughDisk(unsigned char enclosure, unsigned char slot);
+    virtual uint32_t OrvSASIdentifyDisk(unsigned char mode, unsigned char enclosure, unsigned char slot);
+    virtual uint32_t OrvCreateVolSetR5060(unsigned char count, unsigned char *raidSets, _VOLUMESET_CAP *cap,
+                                          unsigned char gt2tbWin);
 
     // One request/reply exchange: sends cmd with inLen parameter bytes and
     // copies the reply body to out when it fits outLen. retLen receives the
@@ -43,6 +100,12 @@ public:
     // from the command code; the last argument is not used.
     uint32_t OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *out, int outLen, int &retLen,
                              unsigned int timeout);
+
+    // Map builders: one entry per existing drive, raid set or volume set, at
+    // most GUI_MAP_ENTRIES; the caller owns the map.
+    uint32_t OrvHelpBuildDeviceMap(_DRV_MAP *map);
+    uint32_t OrvHelpBuildRaidSetMap(_RAID_MAP *map);
+    uint32_t OrvHelpBuildVolumeSetMap(_VOL_MAP *map);
 
     bool IsValidHandle() const { return pInterface != nullptr; }
     static int OrvGetLibVersion() { return ORV_LIB_VERSION; }

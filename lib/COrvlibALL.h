@@ -8,4 +8,7 @@
 class COrvlibALL : public COrvlibSMART {
 public:
     COrvlibALL() = default;
+
+    // Slot 95: command 0x56, takes a raid set offline.
+    virtual uint32_t OrvOfflineRaidSet(char raidSet);
 };

@@ -1,0 +1,209 @@
+// Loopback cost of one library exchange with orvsim (the system-information
+// read) against a raw UDP round trip of the same sizes, and how many requests
+// per second orvsim answers when several are in flight.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "lib/CBaseController.h"
+#include "tests/e2e/SimProcess.h"
+#include "transport/EthernetInterface.h"
+
+namespace {
+
+// The system-information request and the size of its reply frame.
+const unsigned char kRequest[] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x23, 0x24};
+constexpr int kReplyFrame = 256 + 6;
+
+SimProcess &Sim()
+{
+    static SimProcess sim;
+    if (!sim.Running() && !sim.Start(ORVSIM_PATH, {"--profile", "sata"})) {
+        std::fprintf(stderr, "%s\n", sim.Error().c_str());
+    }
+    return sim;
+}
+
+// A UDP socket bound to an ephemeral loopback port, sending to port.
+int ConnectedSocket(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval wait{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0) {
+        return -1;
+    }
+    return fd;
+}
+
+// A child process answering every datagram with kReplyFrame bytes: the raw
+// cost of the round trip the exchange makes, without the protocol.
+class EchoServer {
+public:
+    EchoServer()
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(at);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof(at)) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr *>(&at), &size) != 0) {
+            return;
+        }
+        port = ntohs(at.sin_port);
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            Serve(fd);
+        }
+        close(fd);
+    }
+    ~EchoServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    uint16_t port = 0;
+
+private:
+    [[noreturn]] static void Serve(int fd)
+    {
+        unsigned char in[1500];
+        unsigned char out[kReplyFrame] = {};
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t size = sizeof(from);
+            if (recvfrom(fd, in, sizeof(in), 0, reinterpret_cast<sockaddr *>(&from), &size) > 0) {
+                sendto(fd, out, sizeof(out), 0, reinterpret_cast<sockaddr *>(&from), size);
+            }
+        }
+    }
+    pid_t pid = -1;
+};
+
+void BM_LibraryExchange(benchmark::State &state)
+{
+    SimProcess &sim = Sim();
+    auto *transport = new EthernetInterface;
+    if (!sim.Running() || !transport->init(sim.Address().c_str(), static_cast<short>(sim.Port()))) {
+        delete transport;
+        state.SkipWithError("orvsim does not answer");
+        return;
+    }
+    CBaseController lib;
+    if (lib.OrvInitSession(transport) != ORV_SUCCESS) {
+        state.SkipWithError("session start failed");
+        return;
+    }
+    sSYSTEM_INFO info;
+    for (auto _ : state) {
+        if (lib.OrvGetSysInfo(&info) != ORV_SUCCESS) {
+            state.SkipWithError("system information read failed");
+            break;
+        }
+    }
+    state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+}
+
+void BM_RawUdpRoundTrip(benchmark::State &state)
+{
+    static EchoServer echo;
+    const int fd = ConnectedSocket(echo.port);
+    unsigned char reply[1500];
+    for (auto _ : state) {
+        if (send(fd, kRequest, sizeof(kRequest), 0) != sizeof(kRequest) ||
+            recv(fd, reply, sizeof(reply), 0) != kReplyFrame) {
+            state.SkipWithError("echo round trip failed");
+            break;
+        }
+    }
+    close(fd);
+}
+
+// Keeps state.range(0) requests in flight; one iteration is one reply.
+void BM_OrvsimRequestRate(benchmark::State &state)
+{
+    SimProcess &sim = Sim();
+    const int fd = sim.Running() ? ConnectedSocket(sim.Port()) : -1;
+    if (fd < 0) {
+        state.SkipWithError("orvsim does not answer");
+        return;
+    }
+    const int window = static_cast<int>(state.range(0));
+    for (int i = 0; i < window; ++i) {
+        send(fd, kRequest, sizeof(kRequest), 0);
+    }
+    unsigned char reply[1500];
+    int64_t lost = 0;
+    for (auto _ : state) {
+        if (recv(fd, reply, sizeof(reply), 0) != kReplyFrame) {
+            ++lost;
+        }
+        send(fd, kRequest, sizeof(kRequest), 0);
+    }
+    // Collect what is still in flight before the next run.
+    for (int i = 0; i < window; ++i) {
+        recv(fd, reply, sizeof(reply), 0);
+    }
+    close(fd);
+    state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
+    state.counters["lost"] = static_cast<double>(lost);
+}
+
+BENCHMARK(BM_LibraryExchange)->UseRealTime();
+BENCHMARK(BM_RawUdpRoundTrip)->UseRealTime();
+BENCHMARK(BM_OrvsimRequestRate)->Arg(1)->Arg(8)->Arg(32)->UseRealTime();
+
+// Keeps each benchmark's time per iteration for the ratio printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (!run.error_occurred) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto library = reporter.times.find("BM_LibraryExchange/real_time");
+    const auto raw = reporter.times.find("BM_RawUdpRoundTrip/real_time");
+    if (library != reporter.times.end() && raw != reporter.times.end() && raw->second > 0) {
+        std::printf("\nlibrary exchange with orvsim / raw UDP round trip: %.2f\n", library->second / raw->second);
+    }
+    Sim().Stop();
+    benchmark::Shutdown();
+    return 0;
+}

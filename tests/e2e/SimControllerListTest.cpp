@@ -1,0 +1,84 @@
+// orvcli against a running orvsim of each profile, reached by address.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/Process.h"
+#include "tests/e2e/SimProcess.h"
+
+namespace {
+
+struct Profile {
+    const char *name;
+    const char *controllerName; // gsiControllerName as the list shows it
+};
+
+void PrintTo(const Profile &profile, std::ostream *out)
+{
+    *out << profile.name;
+}
+
+std::string ControllerListScreen(const std::string &controllerName)
+{
+    const std::string rule(40, '-');
+    const std::string equals(58, '=');
+    return "\x1b[2J\x1b[1;1H"
+           "Orvan RAID Controller Command Line Interface\n"
+           "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
+           "Controllers List\n" +
+           rule + "\n" + "Controller#01(ETHERNET): " + controllerName + "\n" +
+           "Current Controller: Controller#01\n" + rule + "\n" +
+           "\n"
+           "CMD     Description\n" +
+           equals + "\n" +
+           "main    Show Command Categories.\n"
+           "set     General Settings.\n"
+           "rsf     RaidSet Functions.\n"
+           "vsf     VolumeSet Functions.\n"
+           "disk    Physical Drive Functions.\n"
+           "sys     System Functions.\n"
+           "net     Ethernet Functions.\n"
+           "event   Event Functions.\n"
+           "hw      Hardware Monitor Functions.\n"
+           "mail    Mail Notification Functions.\n"
+           "snmp    SNMP Functions.\n"
+           "exit\tExit CLI.\n" +
+           equals + "\n" +
+           "Command Format: <CMD> [Sub-Command] [Parameters].\n"
+           "Note: Use <CMD> -h or -help to get details.\n";
+}
+
+class SimControllerList : public ::testing::TestWithParam<Profile> {};
+
+// "main" takes no parameter word, so "port=" cannot go with it: the simulated
+// controller listens on the default port of a loopback address of its own.
+TEST_P(SimControllerList, MainListsTheControllerAndTestAnswers)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.StartOnDefaultPort(ORVSIM_PATH, {"--profile", GetParam().name})) << sim.Error();
+
+    ProcessResult list = RunProcess(ORVCLI_PATH, {sim.CtrlWord(), "main"});
+    EXPECT_EQ(list.output, ControllerListScreen(GetParam().controllerName));
+    EXPECT_EQ(list.exitStatus, 0);
+
+    ProcessResult test = RunProcess(ORVCLI_PATH, {sim.CtrlWord(), "test"});
+    EXPECT_EQ(test.output, "");
+    EXPECT_EQ(test.exitStatus, 0);
+}
+
+// Any other port is named with "port=", passed on after the command word.
+TEST_P(SimControllerList, TestAnswersOnAnyPort)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", GetParam().name})) << sim.Error();
+    ProcessResult test = RunProcess(ORVCLI_PATH, {"curctrl=127.0.0.1", "test", sim.PortWord()});
+    EXPECT_EQ(test.output, "");
+    EXPECT_EQ(test.exitStatus, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, SimControllerList,
+                         ::testing::Values(Profile{"sata", "ORV-7151"}, Profile{"sas", "ORV-1680"},
+                                           Profile{"old", "ORV-1220"}, Profile{"ext7105", "ORV-7105"}),
+                         [](const ::testing::TestParamInfo<Profile> &info) { return std::string(info.param.name); });
+
+}  // namespace

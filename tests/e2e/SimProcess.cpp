@@ -1,0 +1,162 @@
+#include "tests/e2e/SimProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+constexpr int kReadyWaitMs = 10000;
+constexpr int kStopWaitMs = 5000;
+constexpr const char kReadyPrefix[] = "listening on ";
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reads standard output until the ready line is complete; false on end of
+// output or when the time is up.
+bool ReadReadyLine(int fd, std::string &line)
+{
+    std::string seen;
+    const long long deadline = NowMs() + kReadyWaitMs;
+    while (NowMs() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(deadline - NowMs())) <= 0) {
+            continue;
+        }
+        char c;
+        if (read(fd, &c, 1) != 1) {
+            return false;
+        }
+        if (c != '\n') {
+            seen += c;
+            continue;
+        }
+        if (seen.rfind(kReadyPrefix, 0) == 0) {
+            line = seen.substr(sizeof(kReadyPrefix) - 1);
+            return true;
+        }
+        seen.clear();
+    }
+    return false;
+}
+
+}  // namespace
+
+SimProcess::~SimProcess()
+{
+    Stop();
+}
+
+bool SimProcess::Start(const std::string &program, const std::vector<std::string> &args, const std::string &listen)
+{
+    Stop();
+    error.clear();
+    int out[2];
+    if (pipe(out) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid < 0) {
+        error = "fork failed";
+        close(out[0]);
+        close(out[1]);
+        return false;
+    }
+    if (pid == 0) {
+        // Never outlive the test that started it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<std::string> words{program, "--listen", listen};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    outFd = out[0];
+
+    std::string where;
+    const size_t colon = ReadReadyLine(outFd, where) ? where.rfind(':') : std::string::npos;
+    if (colon == std::string::npos) {
+        error = "orvsim did not report ready (" + listen + ")";
+        Kill();
+        return false;
+    }
+    address = where.substr(0, colon);
+    port = static_cast<uint16_t>(std::stoi(where.substr(colon + 1)));
+    return true;
+}
+
+bool SimProcess::StartOnDefaultPort(const std::string &program, const std::vector<std::string> &args)
+{
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> part(1, 254);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string listen = "127." + std::to_string(part(random)) + "." + std::to_string(part(random)) + "." +
+                                   std::to_string(part(random)) + ":7890";
+        if (Start(program, args, listen)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimProcess::Reap(bool wait)
+{
+    int status = 0;
+    const long long deadline = NowMs() + kStopWaitMs;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && wait && NowMs() < deadline) {
+        usleep(10000);
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid = -1;
+    if (outFd >= 0) {
+        close(outFd);
+        outFd = -1;
+    }
+}
+
+void SimProcess::Stop()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        Reap(true);
+    }
+}
+
+void SimProcess::Kill()
+{
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        Reap(false);
+    }
+}
