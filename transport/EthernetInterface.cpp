@@ -144,6 +144,14 @@ int EthernetInterface::recv(_IF_CMD_BLOCK *block)
     }
 }
 
+bool EthernetInterface::ClearReadBuffer()
+{
+    unsigned char discard[kDatagramSize];
+    while (sock != -1 && ::recv(sock, discard, sizeof discard, MSG_DONTWAIT) >= 0) {
+    }
+    return true;
+}
+
 int EthernetInterface::syncSend(_IF_CMD_BLOCK *block)
 {
     return exchange.Run(block, [this] { ClearReadWriteBuffer(); });

@@ -29,9 +29,11 @@ public:
 
     // Waits until fd is readable or the time has passed: > 0 readable, 0 time passed, -1 error.
     static int WaitForReply(int fd, long seconds, long microseconds);
-    bool ClearReadBuffer() { return true; }
+    // Discards datagrams already waiting (a late or duplicated reply to an earlier request),
+    // so that they are not taken for the reply to the next one.
+    bool ClearReadBuffer();
     bool ClearWriteBuffer() { return true; }
-    bool ClearReadWriteBuffer() { return true; }
+    bool ClearReadWriteBuffer() { return ClearReadBuffer() && ClearWriteBuffer(); }
 
 private:
     void CloseSocket();

@@ -64,6 +64,12 @@ TEST(EthernetInterface, ProbeRequestSplitReplyAndForeignDatagrams)
     ASSERT_TRUE(transport.init("127.0.0.1", static_cast<short>(controller.port)));
     probeAnswer.join();
 
+    // A late reply to an earlier request is already waiting; it must not be taken for this one.
+    unsigned char stale[ORV_STATUS_REPLY_SIZE];
+    OrvBuildStatusReply(stale, 0x47);
+    controller.Reply(stale, sizeof stale);
+    usleep(20000);
+
     // A 1700-byte reply frame, sent as 1400 + 300 bytes, with a forged frame from another
     // local process arriving first.
     std::vector<unsigned char> body(1694, 0xA5);
