@@ -133,8 +133,10 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     std::unique_ptr<unsigned char[]> request;
     std::unique_ptr<unsigned char[]> reply;
     if (!raw) {
-        request.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]());
-        reply.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]());
+        // Only the bytes of the frame and of the reply are ever read, so the buffers are not
+        // cleared: clearing them cost most of an exchange's time.
+        request.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]);
+        reply.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]);
         if (!request || !reply) {
             return ORV_ALLOC_FAILED;
         }
