@@ -1,13 +1,27 @@
-// The controllers known to the process, in discovery order.
+// The controllers known to the process, in discovery order, and the discovery
+// passes that find them behind each kind of transport.
 #pragma once
 
 #include <vector>
 
+#include "lib/CBaseController.h"
+#include "transport/LinuxCommInterface.h"
+#include "transport/LinuxPassIoctlInterface.h"
+#include "transport/LinuxSCSIInterface.h"
+
 template <class T>
 class CControllerSet {
 public:
+    static constexpr int kLastSgDevice = 256;          // sg devices 0 to 256 are tried
+    static constexpr int kMaxPassIoctlControllers = 64;
+    static constexpr int kMaxInbandControllers = 4;
+    static constexpr int kInbandInitTries = 5;         // the last of five inits decides
+    static constexpr int kSerialPorts = 4;             // /dev/ttyS0 to /dev/ttyS3
+    static constexpr char kSerialSpeedCode = 7;        // 115200 baud
+
     CControllerSet() { OnInit(); }
-    // Controllers live as long as the set, which the shell keeps until the process ends.
+    // Controllers live as long as the set, which the shell keeps until the
+    // process ends; deleting them here closes their devices in order.
     virtual ~CControllerSet()
     {
         for (T *controller : list_) {
@@ -23,12 +37,71 @@ public:
     virtual int DiscoveryAllDevice()
     {
         int found = DiscoveryIoctlDevice();
+        if (found == 0) {
+            found += DiscoveryPassIoctlDevice();
+        }
+        found += DiscoveryInbandDevice();
+        found += DiscoveryCommDevice();
         found += DiscoveryEthernetDevice();
         return found;
     }
 
     // The driver's own ioctl interface has no controllers behind it on this platform.
     int DiscoveryIoctlDevice() { return 0; }
+
+    // Controllers behind the kernel driver, lowest sg device number first.
+    int DiscoveryPassIoctlDevice()
+    {
+        int found = 0;
+        for (int device = 0; device <= kLastSgDevice && found < kMaxPassIoctlControllers; ++device) {
+            auto *transport = new LinuxPassIoctlInterface();
+            if (!transport->init(device)) {
+                delete transport;
+                continue;
+            }
+            Adopt(transport, SOURCE_PCI);
+            ++found;
+        }
+        return found;
+    }
+
+    // Controllers that present themselves as in-band SCSI processor devices.
+    int DiscoveryInbandDevice()
+    {
+        int found = 0;
+        for (int device = 0; device <= kLastSgDevice && found < kMaxInbandControllers; ++device) {
+            auto *transport = new LinuxSCSIInterface();
+            bool answered = false;
+            for (int attempt = 0; attempt < kInbandInitTries; ++attempt) {
+                answered = transport->init(device);
+            }
+            if (!answered) {
+                delete transport;
+                continue;
+            }
+            Adopt(transport, SOURCE_SCSI_INBAND);
+            ++found;
+        }
+        return found;
+    }
+
+    // Controllers and enclosures on the serial ports.
+    int DiscoveryCommDevice()
+    {
+        int found = 0;
+        auto *transport = new LinuxCommInterface();
+        for (int port = 0; port < kSerialPorts; ++port) {
+            if (!transport->init(static_cast<char>(port), kSerialSpeedCode, 0)) {
+                continue;
+            }
+            Adopt(transport, SOURCE_COM);
+            ++found;
+            transport = new LinuxCommInterface();
+        }
+        delete transport;
+        return found;
+    }
+
     // Network controllers are only added by address.
     int DiscoveryEthernetDevice() { return 0; }
 
@@ -37,6 +110,16 @@ public:
     void Append(T *controller) { list_.push_back(controller); }
 
 private:
+    // A found controller joins the set whether or not its session started:
+    // its first operation then reports the failure.
+    void Adopt(OrvInterface *transport, int sourceType)
+    {
+        T *controller = new T();
+        controller->nSourceType = sourceType;
+        controller->OrvInitSession(transport);
+        list_.push_back(controller);
+    }
+
     std::vector<T *> list_;
 };
 
@@ -46,6 +129,10 @@ public:
     // Start-up looks behind the kernel driver only.
     int DiscoveryAllDevice() override
     {
-        return this->DiscoveryIoctlDevice();
+        int found = this->DiscoveryIoctlDevice();
+        if (found == 0) {
+            found += this->DiscoveryPassIoctlDevice();
+        }
+        return found;
     }
 };

@@ -1,16 +1,6 @@
-#include <csignal>
-
-#include "shell/CCLI.h"
+#include "shell/CliMain.h"
 
 int main(int argc, char **argv)
 {
-    if (g_cli.CtrlSet.DiscoveryAllDevice() > 0) {
-        g_cli.nCurrentUseCtrlNumber = 0;
-    }
-    if (argc <= 1) {
-        // The interrupt key neither ends the shell nor breaks a running command.
-        signal(SIGINT, SIG_IGN);
-        return g_cli.RunAsInteractiveMode(argc, argv);
-    }
-    return g_cli.RunAsNonInteractiveMode(argc, argv);
+    return OrvCliMain(argc, argv);
 }

@@ -25,7 +25,7 @@ const char *SimUsage()
            "                       does not exist yet) and save it there after every change\n"
            "  --listen ADDR:PORT   UDP address to answer on (default: 127.0.0.1:7890);\n"
            "                       port 0 takes a free port, printed in the ready line\n"
-           "  --pty                serial line through a pseudo-terminal (not supported yet)\n"
+           "  --pty                serial line through a pseudo-terminal too; prints \"pty PATH\"\n"
            "  --password TEXT      set the controller password (at most 15 letters and digits)\n"
            "  --help               show this text\n"
            "\n"

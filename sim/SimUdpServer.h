@@ -37,6 +37,14 @@ public:
     // Serves until *stop becomes nonzero.
     void Run(CSimEngine &engine, volatile sig_atomic_t *stop);
 
+    // The parts of Run, for a loop that also serves other front ends: the
+    // socket to wait on, what to do when it is readable, sending what is
+    // due, and the longest wait before a held-back reply is due.
+    int Descriptor() const { return fd; }
+    void Receive(CSimEngine &engine);
+    void SendDue();
+    int WaitMs() const;
+
 private:
     struct Peer {
         CSimFrameAssembler assembler;
@@ -47,10 +55,7 @@ private:
         sockaddr_in to;
         sSimReply reply;
     };
-    void Receive(CSimEngine &engine);
-    void SendDue();
     void Send(const sockaddr_in &to, const sSimReply &reply);
-    int WaitMs() const;
 
     int fd = -1;
     std::map<std::pair<uint32_t, uint16_t>, Peer> peers;

@@ -1,4 +1,8 @@
-// orvsim: a simulated controller on a UDP port.
+// orvsim: a simulated controller on a UDP port, and with --pty also on a
+// serial line through a pseudo-terminal.
+#include <poll.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -7,6 +11,7 @@
 #include "sim/SimEngine.h"
 #include "sim/SimOptions.h"
 #include "sim/SimProfile.h"
+#include "sim/SimPtyServer.h"
 #include "sim/SimState.h"
 #include "sim/SimUdpServer.h"
 
@@ -39,6 +44,22 @@ bool LoadModel(const sSimOptions &options, CSimController &model, std::string &e
     return SimLoadProfile(path, model, error);
 }
 
+// Both front ends on one thread, since the engine serves one request at a time.
+void ServeBoth(CSimUdpServer &udp, CSimPtyServer &pty, CSimEngine &engine)
+{
+    while (!gStop) {
+        pollfd watch[2] = {{udp.Descriptor(), POLLIN, 0}, {pty.Descriptor(), POLLIN, 0}};
+        if (poll(watch, 2, std::min(udp.WaitMs(), pty.WaitMs())) > 0) {
+            if (watch[0].revents & POLLIN)
+                udp.Receive(engine);
+            if (watch[1].revents & POLLIN)
+                pty.OnReadable(engine);
+        }
+        udp.SendDue();
+        pty.SendDue();
+    }
+}
+
 void InstallSignals()
 {
     struct sigaction action {};
@@ -59,9 +80,6 @@ int main(int argc, char **argv)
         fputs(SimUsage(), stdout);
         return 0;
     }
-    if (options.pty)
-        return Fail("--pty is not supported yet");
-
     CSimController model;
     if (!LoadModel(options, model, error))
         return Fail(error);
@@ -87,9 +105,17 @@ int main(int argc, char **argv)
     CSimUdpServer server;
     if (!server.Open(options.listenAddress, options.listenPort, error))
         return Fail(error);
+    CSimPtyServer pty;
+    if (options.pty && !pty.Open(error))
+        return Fail(error);
     InstallSignals();
     printf("listening on %s:%u\n", server.Address().c_str(), unsigned(server.Port()));
+    if (options.pty)
+        printf("pty %s\n", pty.Path().c_str());
     fflush(stdout);
-    server.Run(engine, &gStop);
+    if (options.pty)
+        ServeBoth(server, pty, engine);
+    else
+        server.Run(engine, &gStop);
     return 0;
 }

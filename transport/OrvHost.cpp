@@ -61,8 +61,10 @@ namespace {
 
 COrvRealHost &RealHost()
 {
-    static COrvRealHost host;
-    return host;
+    // Never destroyed: transports owned by the shell's static controller set
+    // close their devices through it while the process exits.
+    static COrvRealHost *host = new COrvRealHost();
+    return *host;
 }
 
 COrvHost *gInstalledHost = nullptr;

@@ -36,8 +36,9 @@ const CommandFault kCommandFaults[] = {
     // The address probe takes one datagram, so its own reply must fit one.
     {"replies in 64-byte datagrams", {"--split", "64"}, "", 0},
     {"every reply twice", {"--duplicate", "1"}, "", 0},
-    // The lost reply's place is taken by the duplicate still waiting in the socket.
-    {"dropped reply after a duplicated one", {"--duplicate", "2", "--drop", "3"}, "", 0},
+    // The second copy still waits in the socket when the next request goes out; it is
+    // discarded, not taken for the next reply.
+    {"a duplicate left waiting", {"--duplicate", "2"}, "", 0},
     {"slow replies", {"--delay", "200"}, "", 0},
 };
 

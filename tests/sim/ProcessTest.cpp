@@ -265,7 +265,6 @@ TEST(ProcessTest, CommandLineErrorsAndHelp)
         {{"--drop"}, 2, "needs a value"},
         {{"--password", "not_alnum"}, 2, "bad value for --password"},
         {{"--fail", "0x23"}, 2, "bad value for --fail"},
-        {{"--pty"}, 2, "not supported"},
         {{"--profile", "no-such-profile", "--listen", "127.0.0.1:0"}, 2, "no profile no-such-profile"},
     };
     for (const auto &c : cases) {

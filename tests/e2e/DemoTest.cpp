@@ -1,0 +1,161 @@
+// orvcli-demo as a user meets it: at a terminal, and one command at a time
+// with its controllers' state kept between runs.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Process.h"
+#include "tests/e2e/PtySession.h"
+
+namespace {
+
+const char kHelp[] =
+    "\n"
+    "CMD     Description\n"
+    "==========================================================\n"
+    "main    Show Command Categories.\n"
+    "set     General Settings.\n"
+    "rsf     RaidSet Functions.\n"
+    "vsf     VolumeSet Functions.\n"
+    "disk    Physical Drive Functions.\n"
+    "sys     System Functions.\n"
+    "net     Ethernet Functions.\n"
+    "event   Event Functions.\n"
+    "hw      Hardware Monitor Functions.\n"
+    "mail    Mail Notification Functions.\n"
+    "snmp    SNMP Functions.\n"
+    "exit\tExit CLI.\n"
+    "==========================================================\n"
+    "Command Format: <CMD> [Sub-Command] [Parameters].\n"
+    "Note: Use <CMD> -h or -help to get details.\n";
+
+// The main screen with the given controller lines.
+std::string MainScreen(const std::string &controllers)
+{
+    return std::string("\x1b[2J\x1b[1;1H"
+                       "Orvan RAID Controller Command Line Interface\n"
+                       "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
+                       "Controllers List\n"
+                       "----------------------------------------\n") +
+           controllers +
+           "Current Controller: Controller#01\n"
+           "----------------------------------------\n" +
+           kHelp;
+}
+
+const std::string kDefaultControllers = "Controller#01(PCI): ORV-7151\n"
+                                        "Controller#02(PCI): ORV-1680\n";
+
+// Each test keeps its controllers' state in a folder of its own.
+class DemoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orvcli-demo-test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        stateDir = pattern;
+    }
+    void TearDown() override
+    {
+        if (DIR *dir = opendir(stateDir.c_str())) {
+            while (dirent *entry = readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    unlink((stateDir + "/" + name).c_str());
+                }
+            }
+            closedir(dir);
+        }
+        rmdir(stateDir.c_str());
+    }
+    std::vector<std::string> Environment(const std::vector<std::string> &more = {}) const
+    {
+        std::vector<std::string> settings = {"ORVCLI_DEMO_STATE=" + stateDir};
+        settings.insert(settings.end(), more.begin(), more.end());
+        return settings;
+    }
+    ProcessResult Run(const std::vector<std::string> &args, const std::vector<std::string> &more = {}) const
+    {
+        return RunProcess(ORVCLI_DEMO_PATH, args, "", Environment(more));
+    }
+    bool Exists(const std::string &name) const
+    {
+        struct stat st = {};
+        return stat((stateDir + "/" + name).c_str(), &st) == 0;
+    }
+
+    std::string stateDir;
+};
+
+TEST_F(DemoTest, AtATerminalItListsTheControllersAndTakesCommandsUntilExit)
+{
+    PtySession session;
+    ASSERT_TRUE(session.Start(ORVCLI_DEMO_PATH, {}, Environment()));
+    ASSERT_TRUE(session.WaitFor("CLI> ")) << session.Screen();
+    EXPECT_EQ(session.Screen(), MainScreen(kDefaultControllers) + "CLI> ");
+
+    size_t mark = session.Screen().size();
+    ASSERT_TRUE(session.Type("main\n"));
+    ASSERT_TRUE(session.WaitFor("CLI> ", mark)) << session.Screen();
+    EXPECT_EQ(session.Screen().substr(mark), "main\n" + MainScreen(kDefaultControllers) + "\nCLI> ");
+
+    // The end-of-input key gives two line ends and the prompt again.
+    mark = session.Screen().size();
+    ASSERT_TRUE(session.TypeEndOfInput());
+    ASSERT_TRUE(session.WaitFor("CLI> ", mark)) << session.Screen();
+    EXPECT_EQ(session.Screen().substr(mark), "\n\nCLI> ");
+
+    mark = session.Screen().size();
+    ASSERT_TRUE(session.Type("exit\n"));
+    EXPECT_EQ(session.Wait(), 255);
+    EXPECT_EQ(session.Screen().substr(mark), "exit\n");
+}
+
+TEST_F(DemoTest, ClosingTheTerminalEndsIt)
+{
+    PtySession session;
+    ASSERT_TRUE(session.Start(ORVCLI_DEMO_PATH, {}, Environment()));
+    ASSERT_TRUE(session.WaitFor("CLI> ")) << session.Screen();
+    session.HangUp();
+    EXPECT_NE(session.Wait(), -1);
+}
+
+TEST_F(DemoTest, OneCommandChoosesAmongTheControllers)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+        int status;
+    } cases[] = {
+        {{"curctrl=2", "test"}, "", 0},
+        {{"curctrl=1", "test"}, "", 0},
+        {{"curctrl=3", "test"}, "ErrMsg: Invalid Controller#.\n", 1},
+        {{"curctrl=0", "test"}, "ErrMsg: Invalid Controller#.\n", 1},
+    };
+    for (const Case &c : cases) {
+        const ProcessResult result = Run(c.args);
+        EXPECT_EQ(result.output, c.output) << c.args[0];
+        EXPECT_EQ(result.exitStatus, c.status) << c.args[0];
+        EXPECT_EQ(result.errors, "") << c.args[0];
+    }
+}
+
+TEST_F(DemoTest, ProfilesChooseTheControllers)
+{
+    const ProcessResult result = Run({"main"}, {"ORVCLI_DEMO_PROFILES=sas, old,ext7105"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, MainScreen("Controller#01(PCI): ORV-1680\n"
+                                        "Controller#02(PCI): ORV-1220\n"
+                                        "Controller#03(PCI): ORV-7105\n"));
+    const ProcessResult missing = Run({"main"}, {"ORVCLI_DEMO_PROFILES=sata,nosuch"});
+    EXPECT_EQ(missing.exitStatus, 2);
+    EXPECT_NE(missing.errors.find("nosuch"), std::string::npos) << missing.errors;
+}
+
+}  // namespace
