@@ -43,6 +43,33 @@ public:
 
     int ExeTest(int argc, char **argv);
 
+    // rsf: raid sets and hot spares.
+    int ExeRSFCmd(int argc, char **argv);
+    int Exe_Raid_Create_Cmd(int argc, char **argv);
+    int Exe_Raid_Del_Cmd(int argc, char **argv);
+    int Exe_Raid_Expand_Cmd(int argc, char **argv);
+    int Exe_Raid_Activate_Cmd(int argc, char **argv);
+    int Exe_Raid_Offline_Cmd(int argc, char **argv);
+    int Exe_Raid_Create_HotSpare_Cmd(int argc, char **argv);
+    int Exe_Raid_Delete_HotSpare_Cmd(int argc, char **argv);
+    int Exe_Raid_Info_Cmd(int argc, char **argv);
+    // Prints one raid set (position is 0-based in the raid-set map); returns a status.
+    int ShowRaidSetInfo(int position, sGUI_RAIDSET &raidSet, unsigned int detail);
+    void Display_Rsf_CMD_Help();
+
+    // vsf: volume sets.
+    int ExeVSFCmd(int argc, char **argv);
+    int Exe_Vol_Create_Cmd(int argc, char **argv);
+    int Exe_Vol_Create_R5060_Cmd(int argc, char **argv);
+    int Exe_Vol_Del_Cmd(int argc, char **argv);
+    int Exe_Vol_Modify_Cmd(int argc, char **argv);
+    int Exe_Vol_Start_Check_Cmd(int argc, char **argv);
+    int Exe_Vol_Stop_Check_Cmd(int argc, char **argv);
+    int Exe_Vol_Info_Cmd(int argc, char **argv);
+    // Prints one volume set (position is 0-based in the volume-set map); returns a status.
+    int ShowVolumeSetInfo(int position, sGUI_VOLUMESET &volume, unsigned int detail);
+    void Display_Vsf_CMD_Help();
+
     char szPassword[16];
 
 private:

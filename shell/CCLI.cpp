@@ -230,6 +230,10 @@ int CCLI::Dispatch(int code, int argc, char **argv)
     switch (code) {
     case CAT_TEST:
         return controller->ExeTest(argc, argv);
+    case CAT_RSF:
+        return controller->ExeRSFCmd(argc, argv);
+    case CAT_VSF:
+        return controller->ExeVSFCmd(argc, argv);
     default:
         // Command words whose handlers this build does not have.
         return -2;

@@ -1,5 +1,7 @@
 #include "sim/SimCommandTable.h"
 
+#include "sim/SimArray.h"
+
 bool SimNeverChanges(const sSimRequest &)
 {
     return false;
@@ -37,5 +39,7 @@ CSimCommandTable SimStandardCommands()
     SimAddEventCommands(table);
     SimAddMonitorCommands(table);
     SimAddMemoryChannel(table);
+    SimAddArrayCommands(table);
+    SimAddVolumeCommands(table);
     return table;
 }

@@ -88,6 +88,10 @@ public:
     void MarkChanged() { changed = true; }
     bool TakeChanged() { return std::exchange(changed, false); }
 
+    // Clock reading of the last advance of the background work (not saved;
+    // UINT64_MAX until the first request after a start).
+    uint64_t workMicros = UINT64_MAX;
+
 private:
     CSimClock &clock;
     int64_t clockOffset = 0; // controller calendar minus host local calendar, seconds

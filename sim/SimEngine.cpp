@@ -2,6 +2,7 @@
 
 #include "lib/OrvFrame.h"
 #include "lib/OrvStatus.h"
+#include "sim/SimArray.h"
 
 std::vector<uint8_t> SimDataFrame(const std::vector<uint8_t> &body)
 {
@@ -51,6 +52,8 @@ std::vector<uint8_t> CSimEngine::Answer(const uint8_t *frame, size_t length)
     if (!command->openWithoutLogin && model.PasswordSet() && !model.LoggedIn() && command->changes(request))
         return SimStatusFrame(GUI_PASSWORD_REQUIRED);
 
+    // Background work catches up with the clock before the controller answers.
+    SimAdvanceArrayWork(model);
     CSimResponse response;
     command->handler(model, request, response);
     if (model.TakeChanged() && changeHook && !changeHook())

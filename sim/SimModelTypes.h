@@ -74,6 +74,7 @@ struct CSimVolume {
     uint32_t flags = 0;            // GUI_VOL_SPAN_... bits
     uint8_t raidSetCount = 0;      // raid sets of a spanning volume
     std::vector<int> spanParts;    // a spanning volume: the volume numbers of its part in each raid set
+    double workCarry = 0;          // not saved: the fraction of a tenth of progress done
 };
 
 // One sensor: its name, reading and (for voltages) nominal value.

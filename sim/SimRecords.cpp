@@ -122,6 +122,9 @@ sGUI_VOLUMESET SimVolumeRecord(const CSimController &model, int volume)
     record.gvsSpeed = vol.speed;
     record.gvsRaidLevel = vol.level;
     record.gvsFlags = vol.flags;
+    // Byte 56: the volume set answers the host at its address (parts of a
+    // Raid30/50/60 volume set do not).
+    record.gvsReserved56[0] = (vol.flags & (GUI_VOL_SPAN_PART | GUI_VOL_SPANNING)) == GUI_VOL_SPAN_PART ? 0 : 1;
     record.gvsRaidSetCount = vol.raidSetCount;
     if (vol.raidSet >= 0 && size_t(vol.raidSet) < model.raidSets.size()) {
         const CSimRaidSet &set = model.raidSets[vol.raidSet];

@@ -113,6 +113,9 @@ TEST_F(DemoTest, AtATerminalItListsTheControllersAndTakesCommandsUntilExit)
 
     mark = session.Screen().size();
     ASSERT_TRUE(session.Type("exit\n"));
+    // The terminal echoes the line at once; once the program has ended, what is left
+    // unread on the terminal may be gone, so the echo is read first.
+    ASSERT_TRUE(session.WaitFor("exit\n", mark)) << session.Screen();
     EXPECT_EQ(session.Wait(), 255);
     EXPECT_EQ(session.Screen().substr(mark), "exit\n");
 }
@@ -156,6 +159,23 @@ TEST_F(DemoTest, ProfilesChooseTheControllers)
     const ProcessResult missing = Run({"main"}, {"ORVCLI_DEMO_PROFILES=sata,nosuch"});
     EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_NE(missing.errors.find("nosuch"), std::string::npos) << missing.errors;
+}
+
+TEST_F(DemoTest, EachRunBuildsOnTheLastUntilTheStateIsReset)
+{
+    EXPECT_EQ(Run({"rsf", "create", "drv=6~7", "name=Kept"}).exitStatus, 0);
+    EXPECT_TRUE(Exists("controller01-sata.state"));
+    EXPECT_TRUE(Exists("controller02-sas.state"));
+    EXPECT_NE(Run({"rsf", "info"}).output.find("Kept"), std::string::npos);
+    // The drives are taken now.
+    EXPECT_EQ(Run({"rsf", "create", "drv=6~7", "name=Again"}).exitStatus, 1);
+    // The second controller was not touched.
+    EXPECT_EQ(Run({"curctrl=2", "rsf", "info"}).output.find("Kept"), std::string::npos);
+
+    const ProcessResult reset = Run({"rsf", "info"}, {"ORVCLI_DEMO_RESET=1"});
+    EXPECT_EQ(reset.exitStatus, 0);
+    EXPECT_EQ(reset.output.find("Kept"), std::string::npos);
+    EXPECT_EQ(Run({"rsf", "create", "drv=6~7", "name=Kept"}).exitStatus, 0);
 }
 
 }  // namespace

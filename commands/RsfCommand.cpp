@@ -1,0 +1,197 @@
+// The rsf command word: raid sets and hot spares. Expansion is in
+// RsfExpand.cpp, the screens in RsfInfo.cpp.
+#include "commands/COrvlibCLI.h"
+#include "commands/RsfSupport.h"
+
+namespace {
+
+const char kRsfUsage[] = "Invalid Parameter. Use \"rsf -h\" For Details.";
+
+}  // namespace
+
+int COrvlibCLI::ExeRSFCmd(int argc, char **argv)
+{
+    static const SubCommand subCommands[] = {
+        {"create", &COrvlibCLI::Exe_Raid_Create_Cmd},
+        {"delete", &COrvlibCLI::Exe_Raid_Del_Cmd},
+        {"expand", &COrvlibCLI::Exe_Raid_Expand_Cmd},
+        {"activate", &COrvlibCLI::Exe_Raid_Activate_Cmd},
+        {"offline", &COrvlibCLI::Exe_Raid_Offline_Cmd},
+        {"createhs", &COrvlibCLI::Exe_Raid_Create_HotSpare_Cmd},
+        {"deletehs", &COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd},
+        {"info", &COrvlibCLI::Exe_Raid_Info_Cmd},
+    };
+    const CommandFrame frame{"rsf", FrameVariant::Standard, subCommands, &COrvlibCLI::Display_Rsf_CMD_Help};
+    return RunCommandFrame(frame, argc, argv);
+}
+
+int COrvlibCLI::Exe_Raid_Create_Cmd(int argc, char **argv)
+{
+    if (argc == 0) {
+        ErrMsg("%s", kRsfUsage);
+        return 1;
+    }
+    ArrayCmd::DriveSelection drives;
+    const int refused = ArrayCmd::SelectDrives(*this, argc, argv, ArrayCmd::FreeDriveTest, drives);
+    if (refused != 0) {
+        return refused;
+    }
+    char name[17] = {};
+    char *namePointer = ArrayCmd::ReadNameField(argc, argv, name) ? name : nullptr;
+    const uint32_t status = ArrayCmd::IsSasController(*this) ? OrvSASCreateRaidSet(&drives.devices, namePointer)
+                                                             : OrvCreateRaidSet(drives.mask, namePointer);
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+int COrvlibCLI::Exe_Raid_Del_Cmd(int argc, char **argv)
+{
+    if (argc == 0) {
+        ErrMsg("%s", kRsfUsage);
+        return 1;
+    }
+    ArrayCmd::RaidSetChoice choice;
+    const int refused = ArrayCmd::LookUpRaidSet(*this, argc, argv, choice);
+    if (refused != 0) {
+        return refused;
+    }
+    if (choice.record.grsState & GUI_RAIDSET_PASSTHROUGH) {
+        ErrMsg("RaidSet Type Is PassThrough Disk, Use \"disk delete\" Command Instead");
+        return 1;
+    }
+    if (ArrayCmd::HoldsSpanPart(*this, choice.record)) {
+        ErrMsg("Please Delete Raid30/50/60 Volume First");
+        return 1;
+    }
+    const uint32_t status = OrvDelRaidSet(static_cast<char>(choice.raidSet));
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+int COrvlibCLI::Exe_Raid_Activate_Cmd(int argc, char **argv)
+{
+    if (argc == 0) {
+        ErrMsg("%s", kRsfUsage);
+        return 1;
+    }
+    ArrayCmd::RaidSetChoice choice;
+    const int refused = ArrayCmd::LookUpRaidSet(*this, argc, argv, choice);
+    if (refused != 0) {
+        return refused;
+    }
+    if (choice.record.grsState & GUI_RAIDSET_COMPLETE) {
+        ErrMsg("RaidSet Is Already Active");
+        return 1;
+    }
+    const uint32_t status = OrvActiveRaidSet(static_cast<unsigned char>(choice.raidSet));
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+int COrvlibCLI::Exe_Raid_Offline_Cmd(int argc, char **argv)
+{
+    if (argc == 0) {
+        ErrMsg("%s", kRsfUsage);
+        return 1;
+    }
+    ArrayCmd::RaidSetChoice choice;
+    const int refused = ArrayCmd::LookUpRaidSet(*this, argc, argv, choice);
+    if (refused != 0) {
+        return refused;
+    }
+    const uint32_t status = OrvOfflineRaidSet(static_cast<char>(choice.raidSet));
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+int COrvlibCLI::Exe_Raid_Create_HotSpare_Cmd(int argc, char **argv)
+{
+    if (argc == 0) {
+        ErrMsg("%s", kRsfUsage);
+        return 1;
+    }
+    ArrayCmd::DriveSelection drives;
+    const int refused = ArrayCmd::SelectDrives(*this, argc, argv, ArrayCmd::FreeDriveTest, drives);
+    if (refused != 0) {
+        return refused;
+    }
+    const uint32_t status = ArrayCmd::IsSasController(*this) ? OrvSASCreateHotSpare(&drives.devices)
+                                                             : OrvCreateHotSpare(drives.mask);
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+int COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd(int argc, char **argv)
+{
+    if (argc == 0) {
+        ErrMsg("%s", kRsfUsage);
+        return 1;
+    }
+    ArrayCmd::DriveSelection drives;
+    const int refused = ArrayCmd::SelectDrives(*this, argc, argv, ArrayCmd::HotSpareDriveTest, drives);
+    if (refused != 0) {
+        return refused;
+    }
+    const uint32_t status = ArrayCmd::IsSasController(*this) ? OrvSASDeleteHotSpare(&drives.devices)
+                                                             : OrvDeleteHotSpare(drives.mask);
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+void COrvlibCLI::Display_Rsf_CMD_Help()
+{
+    static const char *const lines[] = {
+        "\n",
+        "Sub-Command & Parameters Of [ rsf ]\n",
+        "Sub-Command Description\n",
+        "======================================================================\n",
+        "\n",
+        "create      Parameter: <drv=xx> [name=xxx]\n",
+        "            Fn: Create A RaidSet.\n",
+        "            Ex: Create A RaidSet Named RaidSet1 On Drives 1,2,3,5 And 7.\n",
+        "            Command: rsf create drv=1~3,5,7 name=RaidSet1 [Enter]\n",
+        "\n",
+        "delete      Parameter: <raid=xx>.\n",
+        "            Fn: Delete A RaidSet.\n",
+        "            Ex: Delete RaidSet#1.\n",
+        "            Command: rsf delete raid=1 [Enter]\n",
+        "\n",
+        "expand      Parameter: <raid=xx> <drv=xx> [vol=xx] [newlevel=<0|1|3|5|6>]\n",
+        "                       [newstripe=<4|8|16|32|64|128>]\n",
+        "            Fn1: Expand RaidSet Without VolumeSet Modification.\n",
+        "            Ex1: Expand RaidSet#1 With Drive 3.\n",
+        "            Command1: rsf expand raid=1 drv=3 [Enter]\n",
+        "            Fn2: Expand RaidSet With VolumeSet Modification.\n",
+        "            Ex2: Expand RaidSet#1 With Drive 3 And Migrate VolumeSet#1 To Raid5.\n",
+        "            Command2: rsf expand raid=1 drv=3 vol=1 newlevel=5 [Enter]\n",
+        "\n",
+        "activate    Parameter: <raid=xx>\n",
+        "            Fn: Activate A RaidSet.\n",
+        "            Ex: Activate RaidSet#1.\n",
+        "            Command: rsf activate raid=1 [Enter]\n",
+        "\n",
+        "createhs    Parameter: <drv=xx>\n",
+        "            Fn: Create HotSpare Disk.\n",
+        "            Ex: Make Drives 3 And 5 HotSpare Disks.\n",
+        "            Command: rsf createhs drv=3,5 [Enter]\n",
+        "\n",
+        "deletehs    Parameter: <drv=xx>\n",
+        "            Fn: Delete HotSpare Disk.\n",
+        "            Ex: Release HotSpare Disks 3 And 5.\n",
+        "            Command: rsf deletehs drv=3,5 [Enter]\n",
+        "\n",
+        "offline     Parameter: <raid=xx>.\n",
+        "            Fn: Offline A RaidSet.\n",
+        "            Ex: Offline RaidSet#1.\n",
+        "            Command: rsf offline raid=1 [Enter]\n",
+        "\n",
+        "info        Parameter: [raid=<xxx>].\n",
+        "            Fn: Display RaidSets Info.\n",
+        "            Ex: Display The Details Of RaidSet#1.\n",
+        "            Command: rsf info raid=1 [Enter]\n",
+        "======================================================================\n",
+    };
+    for (const char *line : lines) {
+        Output("%s", line);
+    }
+}

@@ -1,0 +1,115 @@
+// Background work of the simulated controller: initialisation, migration,
+// rebuild and consistency checks advance with the controller's clock and
+// finish; a raid set that lost a member takes a hot spare and rebuilds.
+#include "lib/records/ArrayRecords.h"
+#include "lib/records/EventRecords.h"
+#include "sim/SimArray.h"
+
+namespace {
+
+using namespace SimArray;
+
+constexpr uint32_t PROGRESS_DONE = 1000; // tenths of a percent
+
+struct WorkKind {
+    uint32_t bit;
+    uint8_t completeEvent;
+};
+constexpr WorkKind WORK_KINDS[] = {
+    {GUI_VOL_INITIALIZING, SIM_EVT_COMPLETE_INIT},
+    {GUI_VOL_MIGRATING, SIM_EVT_COMPLETE_MIGRATE},
+    {GUI_VOL_REBUILDING, SIM_EVT_COMPLETE_REBUILD},
+    {GUI_VOL_CHECKING, SIM_EVT_COMPLETE_CHECK},
+};
+
+// A hot spare at least as large as the raid set's members, or null.
+CSimDrive *SpareFor(CSimController &model, int raidSet)
+{
+    const uint64_t needed = model.UsableMemberSectors(raidSet);
+    for (CSimDrive &drive : model.drives)
+        if (drive.hotSpare && !drive.failed && !drive.offline && drive.sectors >= needed)
+            return &drive;
+    return nullptr;
+}
+
+// A raid set with a missing member takes a hot spare in its place and
+// rebuilds its volume sets onto it.
+void TakeHotSpares(CSimController &model)
+{
+    for (size_t r = 0; r < model.raidSets.size(); r++) {
+        CSimRaidSet &set = model.raidSets[r];
+        if (!set.exists || set.passThrough || !set.complete)
+            continue;
+        bool took = false;
+        for (CSimMember &member : set.members) {
+            if (!member.missing)
+                continue;
+            CSimDrive *spare = SpareFor(model, int(r));
+            if (spare == nullptr)
+                break;
+            took = true;
+            spare->hotSpare = false;
+            member = {spare->addr, false};
+            model.RecordEvent(EVT_RAIDSET, SIM_EVT_REBUILD_RAIDSET, 0, set.name);
+            for (int v : set.volumes)
+                if (model.volumes[v].exists)
+                    StartWork(model, v, GUI_VOL_REBUILDING, SIM_EVT_START_REBUILD);
+        }
+        if (took) {
+            bool missing = false;
+            for (const CSimMember &member : set.members)
+                missing = missing || member.missing;
+            set.degraded = missing;
+        }
+    }
+}
+
+// Moves one volume's running work on by the given seconds.
+void Advance(CSimController &model, int number, double seconds)
+{
+    CSimVolume &vol = model.volumes[number];
+    for (const WorkKind &kind : WORK_KINDS) {
+        if ((vol.state & kind.bit) == 0)
+            continue;
+        // The work covers the volume's capacity at a fixed speed.
+        double tenths = vol.capacity == 0 ? PROGRESS_DONE
+                                          : seconds * double(SIM_WORK_SECTORS_PER_SECOND) * PROGRESS_DONE /
+                                                double(vol.capacity);
+        vol.workCarry += tenths;
+        const double whole = vol.workCarry >= PROGRESS_DONE ? PROGRESS_DONE : double(uint32_t(vol.workCarry));
+        vol.workCarry -= whole;
+        const uint32_t progress = vol.progress + uint32_t(whole);
+        if (progress >= PROGRESS_DONE) {
+            vol.state &= ~kind.bit;
+            vol.progress = 0;
+            vol.workCarry = 0;
+            VolumeEvent(model, number, kind.completeEvent);
+        } else if (progress != vol.progress) {
+            vol.progress = progress;
+            model.MarkChanged();
+        }
+        return;
+    }
+}
+
+} // namespace
+
+void SimAdvanceArrayWork(CSimController &model)
+{
+    const uint64_t now = model.Clock().NowMicros();
+    const uint64_t last = model.workMicros;
+    model.workMicros = now;
+    TakeHotSpares(model);
+    // The first call after a start only sets the starting point.
+    if (last == UINT64_MAX || now <= last)
+        return;
+    const double seconds = double(now - last) / 1e6;
+    for (size_t v = 0; v < model.volumes.size(); v++) {
+        const CSimVolume &vol = model.volumes[v];
+        // Work on a raid set that is offline waits.
+        if (!vol.exists || (vol.state & RUNNING_WORK) == 0 || vol.raidSet < 0 ||
+            !model.raidSets[vol.raidSet].complete)
+            continue;
+        Advance(model, int(v), seconds);
+    }
+}
