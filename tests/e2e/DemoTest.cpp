@@ -12,42 +12,9 @@
 
 #include "tests/e2e/Process.h"
 #include "tests/e2e/PtySession.h"
+#include "tests/MainScreenText.h"
 
 namespace {
-
-const char kHelp[] =
-    "\n"
-    "CMD     Description\n"
-    "==========================================================\n"
-    "main    Show Command Categories.\n"
-    "set     General Settings.\n"
-    "rsf     RaidSet Functions.\n"
-    "vsf     VolumeSet Functions.\n"
-    "disk    Physical Drive Functions.\n"
-    "sys     System Functions.\n"
-    "net     Ethernet Functions.\n"
-    "event   Event Functions.\n"
-    "hw      Hardware Monitor Functions.\n"
-    "mail    Mail Notification Functions.\n"
-    "snmp    SNMP Functions.\n"
-    "exit\tExit CLI.\n"
-    "==========================================================\n"
-    "Command Format: <CMD> [Sub-Command] [Parameters].\n"
-    "Note: Use <CMD> -h or -help to get details.\n";
-
-// The main screen with the given controller lines.
-std::string MainScreen(const std::string &controllers)
-{
-    return std::string("\x1b[2J\x1b[1;1H"
-                       "Orvan RAID Controller Command Line Interface\n"
-                       "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
-                       "Controllers List\n"
-                       "----------------------------------------\n") +
-           controllers +
-           "Current Controller: Controller#01\n"
-           "----------------------------------------\n" +
-           kHelp;
-}
 
 const std::string kDefaultControllers = "Controller#01(PCI): ORV-7151\n"
                                         "Controller#02(PCI): ORV-1680\n";

@@ -5,6 +5,7 @@
 
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/MainScreenText.h"
 
 namespace {
 
@@ -20,32 +21,7 @@ void PrintTo(const Profile &profile, std::ostream *out)
 
 std::string ControllerListScreen(const std::string &controllerName)
 {
-    const std::string rule(40, '-');
-    const std::string equals(58, '=');
-    return "\x1b[2J\x1b[1;1H"
-           "Orvan RAID Controller Command Line Interface\n"
-           "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
-           "Controllers List\n" +
-           rule + "\n" + "Controller#01(ETHERNET): " + controllerName + "\n" +
-           "Current Controller: Controller#01\n" + rule + "\n" +
-           "\n"
-           "CMD     Description\n" +
-           equals + "\n" +
-           "main    Show Command Categories.\n"
-           "set     General Settings.\n"
-           "rsf     RaidSet Functions.\n"
-           "vsf     VolumeSet Functions.\n"
-           "disk    Physical Drive Functions.\n"
-           "sys     System Functions.\n"
-           "net     Ethernet Functions.\n"
-           "event   Event Functions.\n"
-           "hw      Hardware Monitor Functions.\n"
-           "mail    Mail Notification Functions.\n"
-           "snmp    SNMP Functions.\n"
-           "exit\tExit CLI.\n" +
-           equals + "\n" +
-           "Command Format: <CMD> [Sub-Command] [Parameters].\n"
-           "Note: Use <CMD> -h or -help to get details.\n";
+    return MainScreen("Controller#01(ETHERNET): " + controllerName + "\n");
 }
 
 class SimControllerList : public ::testing::TestWithParam<Profile> {};

@@ -7,6 +7,7 @@
 #include "lib/OrvFrame.h"
 #include "lib/SystemInfo.h"
 #include "shell/CCLI.h"
+#include "tests/MainScreenText.h"
 #include "tests/lib/FakeTransport.h"
 #include "tests/shell/OutputCapture.h"
 
@@ -61,34 +62,8 @@ protected:
     CCLI shell;
 };
 
-const char kMainScreen[] =
-    "\x1b[2J\x1b[1;1H"
-    "Orvan RAID Controller Command Line Interface\n"
-    "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
-    "Controllers List\n"
-    "----------------------------------------\n"
-    "Controller#01(PCI): ORV-1680\n"
-    "Controller#02(ETHERNET): ORV-1880\n"
-    "Current Controller: Controller#01\n"
-    "----------------------------------------\n"
-    "\n"
-    "CMD     Description\n"
-    "==========================================================\n"
-    "main    Show Command Categories.\n"
-    "set     General Settings.\n"
-    "rsf     RaidSet Functions.\n"
-    "vsf     VolumeSet Functions.\n"
-    "disk    Physical Drive Functions.\n"
-    "sys     System Functions.\n"
-    "net     Ethernet Functions.\n"
-    "event   Event Functions.\n"
-    "hw      Hardware Monitor Functions.\n"
-    "mail    Mail Notification Functions.\n"
-    "snmp    SNMP Functions.\n"
-    "exit\tExit CLI.\n"
-    "==========================================================\n"
-    "Command Format: <CMD> [Sub-Command] [Parameters].\n"
-    "Note: Use <CMD> -h or -help to get details.\n";
+const std::string kMainScreen = MainScreen("Controller#01(PCI): ORV-1680\n"
+                                           "Controller#02(ETHERNET): ORV-1880\n");
 
 TEST_F(ShellTest, ParserResultsAndMessages)
 {
@@ -195,7 +170,7 @@ TEST_F(ShellTest, InteractiveLoop)
 {
     AddControllers(2);
     EXPECT_EQ(RunInteractive("\nbogus\nmain x\nexit\nmain\n"), -1);
-    EXPECT_EQ(capture.Text(), std::string(kMainScreen) +
+    EXPECT_EQ(capture.Text(), kMainScreen +
                                   "CLI> \n"
                                   "CLI> ErrMsg: Invalid Command.\n\n"
                                   "CLI> ErrMsg: Invalid Parameter.\n\n"
