@@ -70,6 +70,33 @@ public:
     int ShowVolumeSetInfo(int position, sGUI_VOLUMESET &volume, unsigned int detail);
     void Display_Vsf_CMD_Help();
 
+    // disk: pass-through disks, drive information, S.M.A.R.T. and drive tests.
+    int ExeDISKCmd(int argc, char **argv);
+    int Exe_Disk_Create_Cmd(int argc, char **argv);
+    int Exe_Disk_Del_Cmd(int argc, char **argv);
+    int Exe_Disk_Modify_Cmd(int argc, char **argv);
+    int Exe_Disk_Identify_Cmd(int argc, char **argv);
+    int Exe_Disk_Info_Cmd(int argc, char **argv);
+    int Exe_Disk_Smart_Cmd(int argc, char **argv);
+    int Exe_Disk_Dctest_Cmd(int argc, char **argv);
+    int Exe_Disk_Sttest_Cmd(int argc, char **argv);
+    int Exe_Disk_Rwtest_Cmd(int argc, char **argv);
+    int Exe_Disk_AbortRwtest_Cmd(int argc, char **argv);
+    int Exe_Disk_CheckRwtest_Cmd(int argc, char **argv);
+    void Display_Disk_CMD_Help();
+
+    // event: the controller's event log. The sub-commands take no words.
+    int ExeEVENTCmd(int argc, char **argv);
+    int Exe_Event_Info_Cmd(int argc = 0, char **argv = nullptr);
+    int Exe_Event_Clear_Cmd(int argc = 0, char **argv = nullptr);
+    void Display_Event_CMD_Help();
+
+    // hw: the hardware monitor of the controller and of its enclosures.
+    int ExeHWCmd(int argc, char **argv);
+    int Exe_Hw_Info_Cmd(int argc, char **argv);
+    int Exe_SAS_Hw_Info_Cmd(int argc, char **argv);
+    void Display_Hw_CMD_Help();
+
     char szPassword[16];
 
 private:

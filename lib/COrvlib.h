@@ -10,6 +10,7 @@
 #include "lib/OrvStatus.h"
 #include "lib/SystemInfo.h"
 #include "lib/records/ArrayRecords.h"
+#include "lib/records/EventRecords.h"
 #include "lib/records/InfoRecords.h"
 #include "lib/records/MonitorRecords.h"
 #include "transport/OrvInterface.h"
@@ -51,6 +52,22 @@ public:
     virtual uint32_t OrvGetHWMon(unsigned int type, _HWMON_INFO *info);
     // Command 0x1B on the ORV-7105: its whole monitor reply.
     virtual uint32_t OrvGetHWMon7105(_HWMON_7105 *info);
+    // Slot 11: command 0x13; copies the 44-byte identify string to text.
+    virtual uint32_t OrvGetIdentifyString(char *text);
+    // Slot 17: command 0x1D; sets the controller's clock to the host's local time.
+    virtual uint32_t OrvSetTime();
+
+    // Slots 29-32: the event log (commands 0x19, 0x1A, 0x24). Each returns
+    // ORV_INVALID_HANDLE on an object without event buffers.
+    // Command 0x19; the counter becomes the current counter.
+    virtual uint32_t OrvPollEvent(int *counter);
+    // Fetches the whole log (newOnly 0) or the events since the last fetch
+    // into the event store; count receives the records available.
+    virtual uint32_t OrvGetReqEventPage(char newOnly, int *count);
+    // Copies record index of the last fetch; false when there is none.
+    virtual bool OrvGetEventObject(int index, sEVET_DATA *event);
+    // Command 0x24; empties the controller's log and resets the paging state.
+    virtual uint32_t OrvClearEvent();
 
     // Slots 33-47: array configuration (raid sets, hot spares, volume sets,
     // pass-through disks, identify), channel-addressed forms.
@@ -106,6 +123,9 @@ public:
     uint32_t OrvHelpBuildDeviceMap(_DRV_MAP *map);
     uint32_t OrvHelpBuildRaidSetMap(_RAID_MAP *map);
     uint32_t OrvHelpBuildVolumeSetMap(_VOL_MAP *map);
+
+    // Command 0x1A: event page page into the page buffer (zeroed first).
+    uint32_t OrvGetEvent(char page);
 
     bool IsValidHandle() const { return pInterface != nullptr; }
     static int OrvGetLibVersion() { return ORV_LIB_VERSION; }

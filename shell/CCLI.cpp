@@ -234,6 +234,12 @@ int CCLI::Dispatch(int code, int argc, char **argv)
         return controller->ExeRSFCmd(argc, argv);
     case CAT_VSF:
         return controller->ExeVSFCmd(argc, argv);
+    case CAT_EVENT:
+        return controller->ExeEVENTCmd(argc, argv);
+    case CAT_HW:
+        return controller->ExeHWCmd(argc, argv);
+    case CAT_DISK:
+        return controller->ExeDISKCmd(argc, argv);
     default:
         // Command words whose handlers this build does not have.
         return -2;

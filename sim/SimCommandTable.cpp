@@ -1,6 +1,7 @@
 #include "sim/SimCommandTable.h"
 
 #include "sim/SimArray.h"
+#include "sim/SimDisk.h"
 
 bool SimNeverChanges(const sSimRequest &)
 {
@@ -37,9 +38,12 @@ CSimCommandTable SimStandardCommands()
     SimAddInfoCommands(table);
     SimAddPasswordCommands(table);
     SimAddEventCommands(table);
+    SimAddEventClearClockCommands(table);
     SimAddMonitorCommands(table);
     SimAddMemoryChannel(table);
     SimAddArrayCommands(table);
     SimAddVolumeCommands(table);
+    SimAddPassthroughCommands(table);
+    SimAddSmartCommands(table);
     return table;
 }

@@ -74,6 +74,7 @@ void SimAddPasswordCommands(CSimCommandTable &table); // 0x14, 0x15
 void SimAddEventCommands(CSimCommandTable &table);    // 0x19, 0x1A
 void SimAddMonitorCommands(CSimCommandTable &table);  // 0x1B
 void SimAddMemoryChannel(CSimCommandTable &table);    // 0x1F
+void SimAddEventClearClockCommands(CSimCommandTable &table); // 0x1D, 0x24
 
 // Every command the simulated controller knows.
 CSimCommandTable SimStandardCommands();

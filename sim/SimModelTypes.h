@@ -36,6 +36,12 @@ struct CSimDrive {
     uint8_t calRetriesValue = 255; // 255: not reported
     uint8_t calRetriesThreshold = 0;
     std::array<uint64_t, 18> errorLog{};
+    // The identify light and the drive tests (not saved: a restart ends them).
+    bool identifying = false;
+    uint8_t selfTest = 0;          // off-line operation running: its argument, 0 for none
+    uint64_t selfTestEnd = 0;      // clock reading at which it ends, microseconds
+    uint8_t rwState = 0;           // read/write test: 0 never run, 4 done, 5 running, 6 stopped
+    uint64_t rwEnd = 0;            // clock reading at which a running one ends
 };
 
 // A raid set member: a drive address, or a missing member.

@@ -1,0 +1,92 @@
+// The event command word: lists and clears the controller's event log.
+#include "commands/COrvlibCLI.h"
+#include "lib/OrvEventText.h"
+
+namespace {
+
+const char kEventRule[] =
+    "===============================================================================\n";  // 79
+
+}  // namespace
+
+int COrvlibCLI::ExeEVENTCmd(int argc, char **argv)
+{
+    static const SubCommand subCommands[] = {
+        {"info", &COrvlibCLI::Exe_Event_Info_Cmd},
+        {"clear", &COrvlibCLI::Exe_Event_Clear_Cmd},
+    };
+    const CommandFrame frame{"event", FrameVariant::SingleWord, subCommands, &COrvlibCLI::Display_Event_CMD_Help};
+    return RunCommandFrame(frame, argc, argv);
+}
+
+int COrvlibCLI::Exe_Event_Info_Cmd(int, char **)
+{
+    // Events recorded from now on carry the host's time.
+    uint32_t status = OrvSetTime();
+    int count = 0;
+    if (status == ORV_SUCCESS) {
+        status = OrvGetReqEventPage(0, &count);
+    }
+    if (status == ORV_SUCCESS && count > 0) {
+        const sSYSTEM_INFO &info = GetCachedSysInfo();
+        const bool sas = info.gsiControllerType == ORV_CONTROLLER_SAS;
+        const bool scsiHost = info.gsiScsiHost != 0;
+        // The whole log is always fetched, empty slots included: the table is
+        // opened by its first event, so an empty log shows only the status.
+        bool opened = false;
+        for (int i = 0; i < count; ++i) {
+            sEVET_DATA event;
+            if (!OrvGetEventObject(i, &event)) {
+                continue;
+            }
+            const char *name = OrvEventName(event, scsiHost);
+            if (name == nullptr) {
+                continue;  // category 0 or one the listing does not know
+            }
+            char time[64];
+            char device[64];
+            OrvFormatEventTime(event.evTime, time, sizeof(time));
+            OrvEventDevice(event, sas, device, sizeof(device));
+            if (!opened) {
+                Output("Date-Time               Device              Event Type\t       \n");
+                Output("%s", kEventRule);
+                opened = true;
+            }
+            Output("%-24s", time);
+            Output("%-20s%s\n", device, name);
+        }
+        if (opened) {
+            Output("%s", kEventRule);
+        }
+    }
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+int COrvlibCLI::Exe_Event_Clear_Cmd(int, char **)
+{
+    const uint32_t status = OrvClearEvent();
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+void COrvlibCLI::Display_Event_CMD_Help()
+{
+    static const char *const lines[] = {
+        "\n",
+        "Sub-Command & Parameters Of [ event ]\n",
+        "Sub-Command Description\n",
+        "============================================================\n",
+        "info        Parameter: None.\n",
+        "            Fn: Display System Events.\n",
+        "            Command: event info [Enter]\n",
+        "\n",
+        "clear       Parameter: None.\n",
+        "            Fn: Clear System Events.\n",
+        "            Command: event clear [Enter]\n",
+        "============================================================\n",
+    };
+    for (const char *line : lines) {
+        Output("%s", line);
+    }
+}
