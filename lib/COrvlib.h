@@ -13,6 +13,7 @@
 #include "lib/records/EventRecords.h"
 #include "lib/records/InfoRecords.h"
 #include "lib/records/MonitorRecords.h"
+#include "lib/records/SetupRecords.h"
 #include "transport/OrvInterface.h"
 
 constexpr int ORV_LIB_VERSION = 260;
@@ -52,10 +53,32 @@ public:
     virtual uint32_t OrvGetHWMon(unsigned int type, _HWMON_INFO *info);
     // Command 0x1B on the ORV-7105: its whole monitor reply.
     virtual uint32_t OrvGetHWMon7105(_HWMON_7105 *info);
+    // Slots 8-10: serial number, vendor and model names (commands 0x10-0x12).
+    virtual uint32_t OrvSetSerial(char *serial);
+    virtual uint32_t OrvSetVendor(char *vendor);
+    virtual uint32_t OrvSetModel(char *model);
     // Slot 11: command 0x13; copies the 44-byte identify string to text.
     virtual uint32_t OrvGetIdentifyString(char *text);
+    // Slot 12: 0 when the identify string names one of the maker's products, else 1.
+    virtual uint32_t OrvIdentify();
+    // Slots 13-15: beeper (commands 0x30, 0x31) and MAC address (command 0x17).
+    virtual uint32_t OrvMuteBeeper();
+    virtual uint32_t OrvSetBeeper(unsigned char on);
+    virtual uint32_t OrvSetMacAddr(char *mac);
     // Slot 17: command 0x1D; sets the controller's clock to the host's local time.
     virtual uint32_t OrvSetTime();
+    // Slots 20-27: settings with a command code of their own.
+    virtual uint32_t OrvSetPassword(char *password);
+    virtual uint32_t OrvSetHostMode(unsigned char mode);
+    virtual uint32_t OrvSetRebuildPriority(unsigned char priority);
+    // Kind-1 controllers number the modes 3..0; the value is reversed for them.
+    virtual uint32_t OrvSetMaxAtaMode(unsigned char mode);
+    // The DHCP flag and the dotted local address are always set together.
+    virtual uint32_t OrvSetDhcpIp(unsigned char dhcp, unsigned char *ipText);
+    virtual uint32_t OrvSetTermPort(unsigned char port, unsigned char baudRate, unsigned char stopBit);
+    // A wrong password comes back as the controller's status 0x4A.
+    virtual uint32_t OrvChkPassword(char *password);
+    virtual uint32_t OrvLogOut();
 
     // Slots 29-32: the event log (commands 0x19, 0x1A, 0x24). Each returns
     // ORV_INVALID_HANDLE on an object without event buffers.
@@ -86,6 +109,24 @@ public:
     virtual uint32_t OrvModifyPassthroughDisk(_PASS_DISK_CAP *cap);
     virtual uint32_t OrvDelPassthroughDisk(unsigned char channel);
     virtual uint32_t OrvIdentifyDisk(unsigned int driveMask);
+
+    // Slots 51-64: summaries read from the setup pages and setters of single
+    // setup fields (0x48 where the controller has no setup pages or the layout
+    // lacks the field).
+    virtual uint32_t OrvGetOnBoardNetInfo(_NET_INFO *net);
+    virtual uint32_t OrvGetSystemConfigInfo(_SYS_CONFIG_INFO *config);
+    virtual uint32_t OrvSetStaggerPowerOn(unsigned char value);
+    virtual uint32_t OrvSetDiskCache(unsigned char value);
+    virtual uint32_t OrvSetHddReadAhead(unsigned char value);
+    virtual uint32_t OrvSetTruncateMode(unsigned char value);
+    virtual uint32_t OrvSetHTTPPort(unsigned short port);
+    virtual uint32_t OrvSetTelnetPort(unsigned short port);
+    virtual uint32_t OrvSetSMTPPort(unsigned short port);
+    virtual uint32_t OrvSetAutoActivate(unsigned char value);
+    virtual uint32_t OrvSetSMARTHddPoll(unsigned char value);
+    virtual uint32_t OrvSetHddSpinDownMode(unsigned char value);
+    virtual uint32_t OrvSetEmptyHddSlotLed(unsigned char value);
+    virtual uint32_t OrvSetCpuFanDetection(unsigned char value);
 
     // Slots 65 to 68: SAS enclosures and drives (0x48 on other controllers).
     // Enclosure number gsiEnclosures addresses the controller's own monitor.
@@ -127,6 +168,22 @@ public:
     // Command 0x1A: event page page into the page buffer (zeroed first).
     uint32_t OrvGetEvent(char page);
 
+    // Setup pages through the memory channel (command 0x1F). Reads every page
+    // into pages (page k at 512 * k), at most size / 512 of them.
+    uint32_t OrvGetSetupPage(unsigned char *pages, int size);
+    // One field's bytes out of a fresh read of all pages; length receives its size.
+    uint32_t OrvReadSetupData(int field, char *data, int size, int *length);
+    // Writes the first length bytes of one field.
+    uint32_t OrvWriteSetupData(int field, const char *data, int length);
+    // The layout table (0, 1, 2) of this controller, -1 when it has no setup pages.
+    int DetermineTableNumber();
+    // The decimal model number of the identify string.
+    uint32_t OrvGetModelNumber(unsigned int *model);
+    // The (offset, size) of a field in a layout, or null.
+    static const _SETUP_FIELD_INFO *gettablefieldinfo(unsigned char table, int field);
+    // True when the identify string names an external JBOD enclosure.
+    bool IsEnclosure();
+
     bool IsValidHandle() const { return pInterface != nullptr; }
     static int OrvGetLibVersion() { return ORV_LIB_VERSION; }
 
@@ -139,6 +196,16 @@ public:
 protected:
     void FreeEventBuffers();
     uint32_t AllocateEventBuffers();
+    // One settings request answered by a status reply.
+    uint32_t SendSetting(unsigned char cmd, const void *params, int length);
+    // 15, the serial access code, then length bytes of serial space-padded to 16.
+    uint32_t SendSerialRequest(unsigned char cmd, const char *serial, int length);
+    // Length byte, then the characters zero-padded to 15.
+    uint32_t SendPasswordRequest(unsigned char cmd, const char *password);
+    // A one-byte setup field whose value must stay below limit.
+    uint32_t WriteSettingByte(int field, unsigned char value, unsigned char limit);
+    // A two-byte service port field (HTTP, Telnet, SMTP).
+    uint32_t WriteServicePort(int field, unsigned short port);
 
     OrvInterface *pInterface;       // owned from OrvInitSession on
     sSYSTEM_INFO SysInfo;           // refreshed by every successful OrvGetSysInfo

@@ -32,6 +32,9 @@ const sSimCommand *CSimCommandTable::Find(uint8_t code) const
     return nullptr;
 }
 
+// Settings with a command code of their own (SimSettingCommands.cpp).
+void SimAddSettingCommands(CSimCommandTable &table);
+
 CSimCommandTable SimStandardCommands()
 {
     CSimCommandTable table;
@@ -45,5 +48,6 @@ CSimCommandTable SimStandardCommands()
     SimAddVolumeCommands(table);
     SimAddPassthroughCommands(table);
     SimAddSmartCommands(table);
+    SimAddSettingCommands(table);
     return table;
 }
