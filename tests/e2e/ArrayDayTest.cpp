@@ -57,9 +57,7 @@ protected:
     // orvcli curctrl=127.0.0.1 port=P <words>
     ProcessResult Cli(const std::vector<std::string> &words)
     {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", sim.PortWord()};
-        args.insert(args.end(), words.begin(), words.end());
-        return RunProcess(ORVCLI_PATH, args);
+        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
     }
     void Expect(const std::vector<std::string> &words, const std::string &output, int status)
     {
@@ -207,9 +205,7 @@ TEST(ArrayRaid50, StripedOverTwoRaidSets)
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata"})) << sim.Error();
     auto cli = [&sim](const std::vector<std::string> &words) {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", sim.PortWord()};
-        args.insert(args.end(), words.begin(), words.end());
-        return RunProcess(ORVCLI_PATH, args);
+        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
     };
     EXPECT_EQ(cli({"rsf", "create", "drv=6~8", "name=Data"}).output, kOk);
     EXPECT_EQ(cli({"vsf", "create5060", "raid=1~9", "capacity=20", "level=50"}).output,

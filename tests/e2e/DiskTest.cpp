@@ -33,9 +33,7 @@ protected:
 
     ProcessResult Cli(const std::vector<std::string> &words)
     {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", sim.PortWord()};
-        args.insert(args.end(), words.begin(), words.end());
-        return RunProcess(ORVCLI_PATH, args);
+        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
     }
     void Expect(const std::vector<std::string> &words, const std::string &output, int status)
     {

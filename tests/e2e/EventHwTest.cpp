@@ -24,9 +24,7 @@ public:
     bool Start(const std::vector<std::string> &args) { return sim.Start(ORVSIM_PATH, args); }
     ProcessResult Run(const std::vector<std::string> &words)
     {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", sim.PortWord()};
-        args.insert(args.end(), words.begin(), words.end());
-        return RunProcess(ORVCLI_PATH, args);
+        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
     }
     SimProcess sim;
 };

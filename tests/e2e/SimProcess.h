@@ -37,6 +37,13 @@ public:
     uint16_t Port() const { return port; }
     std::string PortWord() const { return "port=" + std::to_string(port); }
     std::string CtrlWord() const { return "curctrl=" + address; }
+    // The arguments of "orvcli curctrl=<address> port=<port> <words>" for this controller.
+    std::vector<std::string> CliArgs(const std::vector<std::string> &words) const
+    {
+        std::vector<std::string> args = {CtrlWord(), PortWord()};
+        args.insert(args.end(), words.begin(), words.end());
+        return args;
+    }
     const std::string &Error() const { return error; }
     // The exit status of the last run once stopped, -1 if it ended by a signal.
     int ExitStatus() const { return exitStatus; }
