@@ -52,25 +52,6 @@ MigrationRefusal CheckMigration(int current, int newLevel, int c, int n)
     return {};
 }
 
-// The level code of a typed level 0, 1, 3, 5 or 6; -1 for other levels.
-int LevelCodeOfTyped(int level)
-{
-    switch (level) {
-    case 0:
-        return GUI_LEVEL_RAID0;
-    case 1:
-        return GUI_LEVEL_RAID10;
-    case 3:
-        return GUI_LEVEL_RAID3;
-    case 5:
-        return GUI_LEVEL_RAID5;
-    case 6:
-        return GUI_LEVEL_RAID6;
-    default:
-        return -1;
-    }
-}
-
 struct ExpandLists {
     std::vector<int> volumes;
     std::vector<int> levels;
@@ -154,7 +135,7 @@ int COrvlibCLI::Exe_Raid_Expand_Cmd(int argc, char **argv)
         change.vmStripe = static_cast<uint8_t>(stripe < 0 ? 0 : stripe);
         if (j < lists.levels.size()) {
             const int level = lists.levels[j];
-            const int code = LevelCodeOfTyped(level);
+            const int code = ArrayCmd::LevelCodeOfTyped(level);
             if (code < 0) {
                 ErrMsg("Unsupported Raid Level %d", level);
                 return 1;

@@ -77,4 +77,7 @@ inline double SectorsToGB(uint64_t sectors)
     return static_cast<double>(sectors) * 512 / 1000 / 1000 / 1000;
 }
 
+// The level code of a typed level 0, 1, 3, 5 or 6; -1 for other levels.
+int LevelCodeOfTyped(int level);
+
 }  // namespace ArrayCmd

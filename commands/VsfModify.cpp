@@ -90,24 +90,6 @@ bool CheckLevelChange(const sGUI_VOLUMESET &volume, int level)
     return true;
 }
 
-int LevelCodeOfTyped(int level)
-{
-    switch (level) {
-    case 0:
-        return GUI_LEVEL_RAID0;
-    case 1:
-        return GUI_LEVEL_RAID10;
-    case 3:
-        return GUI_LEVEL_RAID3;
-    case 5:
-        return GUI_LEVEL_RAID5;
-    case 6:
-        return GUI_LEVEL_RAID6;
-    default:
-        return -1;
-    }
-}
-
 bool ApplyLevel(int argc, char **argv, const sGUI_VOLUMESET &volume, _NEW_VOLUMESET_CAP &cap)
 {
     if (CUtility::FoundTargetArg(argc, argv, "level=") < 0) {
@@ -118,7 +100,7 @@ bool ApplyLevel(int argc, char **argv, const sGUI_VOLUMESET &volume, _NEW_VOLUME
         return false;
     }
     int32_t level = 0;
-    const int code = CUtility::GetArgIntValue(argc, argv, "level=", level) ? LevelCodeOfTyped(level) : -1;
+    const int code = CUtility::GetArgIntValue(argc, argv, "level=", level) ? ArrayCmd::LevelCodeOfTyped(level) : -1;
     if (code < 0) {
         CUtility::ErrMsg("Unsupported Raid Level");
         return false;
