@@ -119,8 +119,8 @@ void BM_LibraryExchange(benchmark::State &state)
             break;
         }
     }
-    state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["requests/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_RawUdpRoundTrip(benchmark::State &state)
@@ -164,8 +164,8 @@ void BM_OrvsimRequestRate(benchmark::State &state)
         recv(fd, reply, sizeof(reply), 0);
     }
     close(fd);
-    state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["requests/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["lost"] = static_cast<double>(lost);
 }
 

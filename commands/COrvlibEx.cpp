@@ -8,7 +8,7 @@ COrvlibEx::~COrvlibEx() = default;
 
 namespace {
 
-constexpr int kHostChannels = 2;      // channel 2 answers on both
+constexpr int kHostChannels = 2;  // channel 2 answers on both
 constexpr int kIds = 16;
 constexpr int kLuns = 8;
 constexpr unsigned char kBothChannels = 2;
@@ -69,8 +69,7 @@ bool COrvlibEx::CheckDuplicateOfChIdLun(unsigned char ch, unsigned char id, unsi
             continue;
         }
         sGUI_VOLUMESET volume{};
-        if (OrvGetVolSetInfo(static_cast<unsigned char>(v), &volume) != ORV_SUCCESS ||
-            volume.gvsReserved56[0] == 0) {
+        if (OrvGetVolSetInfo(static_cast<unsigned char>(v), &volume) != ORV_SUCCESS || volume.gvsReserved56[0] == 0) {
             continue;
         }
         if (volume.gvsId != id || volume.gvsLun != lun) {

@@ -171,8 +171,8 @@ int COrvlibCLI::Exe_Disk_Modify_Cmd(int argc, char **argv)
         GuiErrMsg(status);
         return static_cast<int>(status);
     }
-    _PASS_DISK_CAP cap{PASS_DISK_CAP_SIZE, choice.entry.dmeSlot, volume.gvsChannel, volume.gvsId,
-                       volume.gvsLun, volume.gvsTagQueuing, volume.gvsCacheMode, volume.gvsSpeed};
+    _PASS_DISK_CAP cap{PASS_DISK_CAP_SIZE, choice.entry.dmeSlot, volume.gvsChannel,   volume.gvsId,
+                       volume.gvsLun,      volume.gvsTagQueuing, volume.gvsCacheMode, volume.gvsSpeed};
     int32_t value = 0;
     if (GetArgIntValue(argc, argv, "ch=", value)) {
         cap.pdcChannel = static_cast<uint8_t>(value);

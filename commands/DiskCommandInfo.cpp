@@ -110,12 +110,24 @@ void ShowAtaDetails(const sGUI_PHY_DRV &drive)
 void ShowSasDetails(const sGUI_PHY_DRV &drive)
 {
     static const char *const labels[SAS_ERROR_COUNTERS] = {
-        "Read Errors Receovered W/O Delay",   "Read Errors Receovered W Delay",   "Read Errors Receovered W Retry",
-        "Read Errors Receovered",             "Read Total Bytes",                 "Read Errors Unrecovered",
-        "Write Errors Receovered W/O Delay",  "Write Errors Receovered W Delay",  "Write Errors Receovered W Retry",
-        "Write Errors Receovered",            "Write Total Bytes",                "Write Errors Unrecovered",
-        "Verify Errors Receovered W/O Delay", "Verify Errors Receovered W Delay", "Verify Errors Receovered W Retry",
-        "Verify Errors Receovered",           "Verify Errors Unrecovered",        "Non-Medium Errors",
+        "Read Errors Receovered W/O Delay",
+        "Read Errors Receovered W Delay",
+        "Read Errors Receovered W Retry",
+        "Read Errors Receovered",
+        "Read Total Bytes",
+        "Read Errors Unrecovered",
+        "Write Errors Receovered W/O Delay",
+        "Write Errors Receovered W Delay",
+        "Write Errors Receovered W Retry",
+        "Write Errors Receovered",
+        "Write Total Bytes",
+        "Write Errors Unrecovered",
+        "Verify Errors Receovered W/O Delay",
+        "Verify Errors Receovered W Delay",
+        "Verify Errors Receovered W Retry",
+        "Verify Errors Receovered",
+        "Verify Errors Unrecovered",
+        "Non-Medium Errors",
     };
     const _SAS_DRV_DATA &sas = drive.gpdSas;
     CUtility::Output("Rotation Speed                     : %ld(RPM)\n", static_cast<long>(sas.sdRotationSpeed));

@@ -13,10 +13,10 @@
 
 namespace {
 
-const char kHwRule[] = "===========================================\n";                  // 43
-const char kSasHwRule[] = "=====================================================\n";    // 53
+const char kHwRule[] = "===========================================\n";               // 43
+const char kSasHwRule[] = "=====================================================\n";  // 53
 
-const char *const voltageStr[] = {"Power +12V",   "Power +5V",   "Power +3.3V", "SATA PHY +2.5V", "DDR-II +1.8V",
+const char *const voltageStr[] = {"Power +12V",  "Power +5V", "Power +3.3V", "SATA PHY +2.5V", "DDR-II +1.8V",
                                   "PCI-E +1.8V", "CPU +1.8V", "CPU +1.2V",   "DDR-II +0.9V"};
 
 constexpr int kIdentifyBufferSize = 64;
@@ -194,10 +194,12 @@ int COrvlibCLI::Exe_SAS_Hw_Info_Cmd(int, char **)
     if (status == ORV_SUCCESS) {
         const sSENSORS &s = *sensors;
         for (int i = 0; i < GroupCount(s.ssTemps); ++i) {
-            Output("  %-16s : %ld C\n", SensorName(s.ssTemps.sgNames[i]).text, static_cast<long>(s.ssTemps.sgValues[i]));
+            Output("  %-16s : %ld C\n", SensorName(s.ssTemps.sgNames[i]).text,
+                   static_cast<long>(s.ssTemps.sgValues[i]));
         }
         for (int i = 0; i < GroupCount(s.ssFans); ++i) {
-            Output("  %-16s : %ld RPM\n", SensorName(s.ssFans.sgNames[i]).text, static_cast<long>(s.ssFans.sgValues[i]));
+            Output("  %-16s : %ld RPM\n", SensorName(s.ssFans.sgNames[i]).text,
+                   static_cast<long>(s.ssFans.sgValues[i]));
         }
         for (int i = 0; i < GroupCount(s.ssVoltages); ++i) {
             Output("  %-16s : %2.3lf V\n", SensorName(s.ssVoltages.sgNames[i]).text, s.ssVoltages.sgValues[i] / 1000.0);
@@ -239,10 +241,12 @@ int COrvlibCLI::Exe_SAS_Hw_Info_Cmd(int, char **)
             Output("  %-16s : %2.3lf V\n", SensorName(s.ssVoltages.sgNames[i]).text, s.ssVoltages.sgValues[i] / 1000.0);
         }
         for (int i = 0; i < GroupCount(s.ssFans); ++i) {
-            Output("  %-16s : %ld RPM\n", SensorName(s.ssFans.sgNames[i]).text, static_cast<long>(s.ssFans.sgValues[i]));
+            Output("  %-16s : %ld RPM\n", SensorName(s.ssFans.sgNames[i]).text,
+                   static_cast<long>(s.ssFans.sgValues[i]));
         }
         for (int i = 0; i < GroupCount(s.ssPowers); ++i) {
-            Output("  %-16s : %s\n", SensorName(s.ssPowers.sgNames[i]).text, s.ssPowers.sgValues[i] == 1 ? "OK" : "FAILED");
+            Output("  %-16s : %s\n", SensorName(s.ssPowers.sgNames[i]).text,
+                   s.ssPowers.sgValues[i] == 1 ? "OK" : "FAILED");
         }
         for (int i = 0; i < GroupCount(s.ssTemps); ++i) {
             const SensorName name(s.ssTemps.sgNames[i]);

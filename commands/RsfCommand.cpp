@@ -115,8 +115,8 @@ int COrvlibCLI::Exe_Raid_Create_HotSpare_Cmd(int argc, char **argv)
     if (refused != 0) {
         return refused;
     }
-    const uint32_t status = ArrayCmd::IsSasController(*this) ? OrvSASCreateHotSpare(&drives.devices)
-                                                             : OrvCreateHotSpare(drives.mask);
+    const uint32_t status =
+        ArrayCmd::IsSasController(*this) ? OrvSASCreateHotSpare(&drives.devices) : OrvCreateHotSpare(drives.mask);
     GuiErrMsg(status);
     return static_cast<int>(status);
 }
@@ -132,8 +132,8 @@ int COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd(int argc, char **argv)
     if (refused != 0) {
         return refused;
     }
-    const uint32_t status = ArrayCmd::IsSasController(*this) ? OrvSASDeleteHotSpare(&drives.devices)
-                                                             : OrvDeleteHotSpare(drives.mask);
+    const uint32_t status =
+        ArrayCmd::IsSasController(*this) ? OrvSASDeleteHotSpare(&drives.devices) : OrvDeleteHotSpare(drives.mask);
     GuiErrMsg(status);
     return static_cast<int>(status);
 }

@@ -164,10 +164,9 @@ int COrvlibCLI::Exe_Raid_Expand_Cmd(int argc, char **argv)
     }
     changes.vmlChanges[0].vmHead = static_cast<uint8_t>(lists.volumes.size());
     _VOL_MOD_LIST *list = lists.volumes.empty() ? nullptr : &changes;
-    const uint32_t status =
-        ArrayCmd::IsSasController(*this)
-            ? OrvSASExpandRaidSet(static_cast<unsigned char>(choice.raidSet), &drives.devices, list)
-            : OrvExpandRaidSet(static_cast<unsigned char>(choice.raidSet), drives.mask, list);
+    const uint32_t status = ArrayCmd::IsSasController(*this)
+                                ? OrvSASExpandRaidSet(static_cast<unsigned char>(choice.raidSet), &drives.devices, list)
+                                : OrvExpandRaidSet(static_cast<unsigned char>(choice.raidSet), drives.mask, list);
     GuiErrMsg(status);
     return static_cast<int>(status);
 }

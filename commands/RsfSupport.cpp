@@ -157,8 +157,7 @@ bool HoldsSpanPart(COrvlibCLI &cli, const sGUI_RAIDSET &raidSet)
     const int volumes = COrvlibEx::RaidSetVolumeCount(raidSet);
     for (int i = 0; i < volumes; ++i) {
         sGUI_VOLUMESET volume{};
-        if (cli.OrvGetVolSetInfo(COrvlibEx::RaidSetVolume(raidSet, i), &volume) == ORV_SUCCESS &&
-            IsSpanPart(volume)) {
+        if (cli.OrvGetVolSetInfo(COrvlibEx::RaidSetVolume(raidSet, i), &volume) == ORV_SUCCESS && IsSpanPart(volume)) {
             return true;
         }
     }

@@ -12,8 +12,8 @@ namespace ArrayCmd {
 
 // A raid set as the user numbered it, and what the controller calls it.
 struct RaidSetChoice {
-    int number = 0;          // 1-based position in the raid-set map
-    uint32_t raidSet = 0;    // the controller's raid set number
+    int number = 0;        // 1-based position in the raid-set map
+    uint32_t raidSet = 0;  // the controller's raid set number
     sGUI_RAIDSET record{};
 };
 
@@ -42,7 +42,7 @@ const char *HotSpareDriveTest(const sGUI_PHY_DRV &drive);
 // The chosen drives as the library takes them: a channel mask, or the
 // enclosure and slot pairs of a SAS controller in the order typed.
 struct DriveSelection {
-    int count = 0;           // drive numbers selected
+    int count = 0;  // drive numbers selected
     uint32_t mask = 0;
     _DEVICE_LIST devices{};
 };

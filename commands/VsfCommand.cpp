@@ -12,12 +12,9 @@ const char kVsfUsage[] = "Invalid Parameter. Use \"vsf -h\" For Details.";
 int COrvlibCLI::ExeVSFCmd(int argc, char **argv)
 {
     static const SubCommand subCommands[] = {
-        {"create", &COrvlibCLI::Exe_Vol_Create_Cmd},
-        {"create5060", &COrvlibCLI::Exe_Vol_Create_R5060_Cmd},
-        {"delete", &COrvlibCLI::Exe_Vol_Del_Cmd},
-        {"modify", &COrvlibCLI::Exe_Vol_Modify_Cmd},
-        {"check", &COrvlibCLI::Exe_Vol_Start_Check_Cmd},
-        {"stopcheck", &COrvlibCLI::Exe_Vol_Stop_Check_Cmd},
+        {"create", &COrvlibCLI::Exe_Vol_Create_Cmd},     {"create5060", &COrvlibCLI::Exe_Vol_Create_R5060_Cmd},
+        {"delete", &COrvlibCLI::Exe_Vol_Del_Cmd},        {"modify", &COrvlibCLI::Exe_Vol_Modify_Cmd},
+        {"check", &COrvlibCLI::Exe_Vol_Start_Check_Cmd}, {"stopcheck", &COrvlibCLI::Exe_Vol_Stop_Check_Cmd},
         {"info", &COrvlibCLI::Exe_Vol_Info_Cmd},
     };
     const CommandFrame frame{"vsf", FrameVariant::Standard, subCommands, &COrvlibCLI::Display_Vsf_CMD_Help};

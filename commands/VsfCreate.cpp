@@ -37,8 +37,7 @@ _VOLUMESET_CAP CreateTemplate()
 
 // An optional integer key within [low, high]; false (message printed) when
 // present and out of range or not a number.
-bool ReadRangedByte(int argc, char **argv, const char *key, int low, int high, const char *message,
-                    uint8_t &target)
+bool ReadRangedByte(int argc, char **argv, const char *key, int low, int high, const char *message, uint8_t &target)
 {
     if (CUtility::FoundTargetArg(argc, argv, key) < 0) {
         return true;
@@ -86,7 +85,8 @@ bool ReadCreateOptions(COrvlibCLI &cli, int argc, char **argv, _VOLUMESET_CAP &c
     }
     int32_t stripe = 0;
     if (CUtility::FoundTargetArg(argc, argv, "stripe=") >= 0) {
-        const int code = CUtility::GetArgIntValue(argc, argv, "stripe=", stripe) ? ArrayCmd::StripeCodeOfKB(stripe) : -1;
+        const int code =
+            CUtility::GetArgIntValue(argc, argv, "stripe=", stripe) ? ArrayCmd::StripeCodeOfKB(stripe) : -1;
         if (code < 0) {
             CUtility::ErrMsg("Unsupported Stripe Size");
             return false;
@@ -195,8 +195,8 @@ int COrvlibCLI::Exe_Vol_Create_Cmd(int argc, char **argv)
     _VOLUMESET_CAP cap = CreateTemplate();
     cap.vscRaidSet = static_cast<uint8_t>(raidSet.rmeRaidSet);
     int code = 0;
-    const char *refusal = CheckCreateLevel(level, raidSet.rmeRecord.grsMemberCount,
-                                           GetCachedSysInfo().gsiRaid6Support != 0, code);
+    const char *refusal =
+        CheckCreateLevel(level, raidSet.rmeRecord.grsMemberCount, GetCachedSysInfo().gsiRaid6Support != 0, code);
     if (refusal != nullptr) {
         ErrMsg("%s", refusal);
         return 1;
@@ -271,8 +271,7 @@ int COrvlibCLI::Exe_Vol_Create_R5060_Cmd(int argc, char **argv)
     if (!ReadCreateOptions(*this, argc, argv, cap, gt2tbWin)) {
         return 1;
     }
-    const uint32_t status =
-        OrvCreateVolSetR5060(static_cast<unsigned char>(numbers.size()), raidSets, &cap, gt2tbWin);
+    const uint32_t status = OrvCreateVolSetR5060(static_cast<unsigned char>(numbers.size()), raidSets, &cap, gt2tbWin);
     GuiErrMsg(status);
     return static_cast<int>(status);
 }

@@ -45,9 +45,9 @@ std::string StateText(const sGUI_VOLUMESET &volume)
         const char *text;
         bool running;  // shown with its progress
     } states[] = {
-        {GUI_VOL_INITIALIZING, "Initializing", true}, {GUI_VOL_FAILED, "Failed", false},
-        {GUI_VOL_MIGRATING, "Migrating", true},       {GUI_VOL_REBUILDING, "Rebuilding", true},
-        {GUI_VOL_NEED_INIT, "Need Init", false},      {GUI_VOL_NEED_MIGRATE, "Need Migrate", false},
+        {GUI_VOL_INITIALIZING, "Initializing", true},  {GUI_VOL_FAILED, "Failed", false},
+        {GUI_VOL_MIGRATING, "Migrating", true},        {GUI_VOL_REBUILDING, "Rebuilding", true},
+        {GUI_VOL_NEED_INIT, "Need Init", false},       {GUI_VOL_NEED_MIGRATE, "Need Migrate", false},
         {GUI_VOL_NEED_REBUILD, "Need Rebuild", false}, {GUI_VOL_CHECKING, "Checking", true},
         {GUI_VOL_NEED_CHECK, "Need Check", false},
     };

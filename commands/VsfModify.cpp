@@ -9,8 +9,7 @@
 
 namespace {
 
-const char *const kChangeKeys[] = {"level=", "name=", "stripe=", "ch=", "id=",
-                                   "lun=",   "tag=",  "cache=",  "capacity="};
+const char *const kChangeKeys[] = {"level=", "name=", "stripe=", "ch=", "id=", "lun=", "tag=", "cache=", "capacity="};
 
 bool HasAnyChange(int argc, char **argv)
 {
@@ -237,10 +236,8 @@ int COrvlibCLI::Exe_Vol_Modify_Cmd(int argc, char **argv)
         !ApplyAddressByte(argc, argv, "lun=", 7, "Unsupported SCSI LUN", cap.vnvLun)) {
         return 1;
     }
-    const bool moved =
-        cap.vnvChannel != volume.gvsChannel || cap.vnvId != volume.gvsId || cap.vnvLun != volume.gvsLun;
-    if (moved &&
-        CheckDuplicateOfChIdLun(cap.vnvChannel, cap.vnvId, cap.vnvLun, static_cast<int>(choice.volumeSet))) {
+    const bool moved = cap.vnvChannel != volume.gvsChannel || cap.vnvId != volume.gvsId || cap.vnvLun != volume.gvsLun;
+    if (moved && CheckDuplicateOfChIdLun(cap.vnvChannel, cap.vnvId, cap.vnvLun, static_cast<int>(choice.volumeSet))) {
         ErrMsg("Duplicate Of Channel/ID/LUN");
         return 1;
     }

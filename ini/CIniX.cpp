@@ -41,7 +41,7 @@ bool readLine(FILE *file, char *line)
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 CIniX::CIniX() : m_szFileName{}, m_pSection(nullptr) {}
 

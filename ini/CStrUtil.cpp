@@ -10,7 +10,7 @@ void terminate(char *dest, unsigned size)
         dest[0] = '\0';
     }
 }
-} // namespace
+}  // namespace
 
 const char *CStrUtil::Trim_left(const char *text)
 {

@@ -7,16 +7,9 @@
 #include "lib/OrvTrace.h"
 
 COrvlib::COrvlib()
-    : pInterface(nullptr),
-      SysInfo{},
-      nEventLastRead(0),
-      nEventCurrent(0),
-      nEventLoaded(0),
-      pEventPage(nullptr),
-      pEventStore(nullptr),
-      nMTU(0)
-{
-}
+    : pInterface(nullptr), SysInfo{}, nEventLastRead(0), nEventCurrent(0), nEventLoaded(0), pEventPage(nullptr),
+      pEventStore(nullptr), nMTU(0)
+{}
 
 COrvlib::~COrvlib()
 {

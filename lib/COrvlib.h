@@ -207,12 +207,12 @@ protected:
     // A two-byte service port field (HTTP, Telnet, SMTP).
     uint32_t WriteServicePort(int field, unsigned short port);
 
-    OrvInterface *pInterface;       // owned from OrvInitSession on
-    sSYSTEM_INFO SysInfo;           // refreshed by every successful OrvGetSysInfo
-    int32_t nEventLastRead;         // event counter at the end of the last fetch
-    int32_t nEventCurrent;          // event counter of the latest poll
-    int32_t nEventLoaded;           // records made available by the last fetch
-    unsigned char *pEventPage;      // ORV_EVENT_PAGE_SIZE bytes
-    unsigned char *pEventStore;     // gsiEventCount pages of ORV_EVENT_PAGE_SIZE bytes
-    int32_t nMTU;                   // the transport's transfer unit, at least 8
+    OrvInterface *pInterface;    // owned from OrvInitSession on
+    sSYSTEM_INFO SysInfo;        // refreshed by every successful OrvGetSysInfo
+    int32_t nEventLastRead;      // event counter at the end of the last fetch
+    int32_t nEventCurrent;       // event counter of the latest poll
+    int32_t nEventLoaded;        // records made available by the last fetch
+    unsigned char *pEventPage;   // ORV_EVENT_PAGE_SIZE bytes
+    unsigned char *pEventStore;  // gsiEventCount pages of ORV_EVENT_PAGE_SIZE bytes
+    int32_t nMTU;                // the transport's transfer unit, at least 8
 };

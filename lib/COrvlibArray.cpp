@@ -43,8 +43,7 @@ bool FillVolumeSlots(_EXPAND_VOL_SLOT *slots, int slotCount, const _VOL_MOD_LIST
 uint32_t Exchange(COrvlib &lib, unsigned char cmd, const void *params, int paramLen)
 {
     int retLen = 0;
-    return lib.OrvCmdReadWrite(cmd, const_cast<void *>(params), paramLen, nullptr, 0, retLen,
-                               ORV_TIMEOUT_DEFAULT_MS);
+    return lib.OrvCmdReadWrite(cmd, const_cast<void *>(params), paramLen, nullptr, 0, retLen, ORV_TIMEOUT_DEFAULT_MS);
 }
 
 }  // namespace ArrayRequest
@@ -73,14 +72,10 @@ uint8_t CreateFlags(const _VOLUMESET_CAP &cap, unsigned char gt2tbWin)
 _VOLUME_SETTINGS SettingsOf(const sGUI_VOLUMESET &volume)
 {
     const int stripe = OrvStripeCodeOfSectors(volume.gvsStripeSize);
-    return {volume.gvsRaidLevel,
-            static_cast<uint8_t>(stripe < 0 ? 0 : stripe),
-            volume.gvsChannel,
-            volume.gvsId,
-            volume.gvsLun,
-            volume.gvsTagQueuing,
-            volume.gvsCacheMode,
-            volume.gvsSpeed};
+    return {volume.gvsRaidLevel, static_cast<uint8_t>(stripe < 0 ? 0 : stripe),
+            volume.gvsChannel,   volume.gvsId,
+            volume.gvsLun,       volume.gvsTagQueuing,
+            volume.gvsCacheMode, volume.gvsSpeed};
 }
 
 void ApplyOverride(uint8_t &target, uint8_t value)

@@ -160,8 +160,7 @@ uint32_t COrvlib::OrvClearEvent()
 // Text tables of the listing.
 namespace {
 
-template <size_t N>
-const char *Lookup(const char *const (&table)[N], int code)
+template <size_t N> const char *Lookup(const char *const (&table)[N], int code)
 {
     return code >= 0 && static_cast<size_t>(code) < N ? table[code] : EVT_UNKNOWN_EVENT;
 }
@@ -172,18 +171,26 @@ const char *const htmRaidEvent[] = {"Create RaidSet", "Delete RaidSet", "Expand 
                                     "RaidSet Degraded"};
 
 const char *const htmVolEvent[] = {
-    "Start Initialize",     "Start Rebuilding",      "Start Migrating",   "Start Checking",
-    "Complete Init",        "Complete Rebuild",      "Complete Migrate",  "Complete Check",
-    "Create Volume",        "Delete Volume",         "Modify Volume",     "Volume Degraded",
-    "Volume Failed",        "Failed Volume Revived", "Abort Initialization", "Abort Rebuilding",
-    "Abort Migration",      "Abort Checking",        "Stop Initialization", "Stop Rebuilding",
-    "Stop Migration",       "Stop Checking",
+    "Start Initialize", "Start Rebuilding", "Start Migrating", "Start Checking",        "Complete Init",
+    "Complete Rebuild", "Complete Migrate", "Complete Check",  "Create Volume",         "Delete Volume",
+    "Modify Volume",    "Volume Degraded",  "Volume Failed",   "Failed Volume Revived", "Abort Initialization",
+    "Abort Rebuilding", "Abort Migration",  "Abort Checking",  "Stop Initialization",   "Stop Rebuilding",
+    "Stop Migration",   "Stop Checking",
 };
 
 const char *const htmDevEvent[] = {
-    "Device Inserted",  "Device Removed",           "Reading Error",             "Writing Error",
-    "ATA Ecc Error",    "Change ATA Mode",          "Time Out Error",            "Device Failed",
-    "PCI Parity Error", "Dev Fail (SMART)",         "PassThrough Disk Created",  "PassThrough Disk Modified",
+    "Device Inserted",
+    "Device Removed",
+    "Reading Error",
+    "Writing Error",
+    "ATA Ecc Error",
+    "Change ATA Mode",
+    "Time Out Error",
+    "Device Failed",
+    "PCI Parity Error",
+    "Dev Fail (SMART)",
+    "PassThrough Disk Created",
+    "PassThrough Disk Modified",
     "PassThrough Disk Deleted",
 };
 

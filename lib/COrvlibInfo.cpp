@@ -38,8 +38,7 @@ uint32_t ReadRecord(COrvlib &lib, unsigned char cmd, const void *params, int par
 }
 
 // A record whose existence field is zero stands for an absent item.
-template <typename Record>
-uint32_t AbsentUnless(bool exists, Record *record)
+template <typename Record> uint32_t AbsentUnless(bool exists, Record *record)
 {
     if (exists) {
         return ORV_SUCCESS;

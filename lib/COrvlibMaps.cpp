@@ -184,8 +184,8 @@ uint32_t COrvlib::OrvHelpBuildVolumeSetMap(_VOL_MAP *map)
         if (status != ORV_SUCCESS) {
             return status;
         }
-        const int volumes = raidSet.grsVolumeCount < RAIDSET_VOLUME_SLOTS ? raidSet.grsVolumeCount
-                                                                          : RAIDSET_VOLUME_SLOTS;
+        const int volumes =
+            raidSet.grsVolumeCount < RAIDSET_VOLUME_SLOTS ? raidSet.grsVolumeCount : RAIDSET_VOLUME_SLOTS;
         for (int k = 0; k < volumes && map->vmCount < GUI_MAP_ENTRIES; ++k) {
             status = AppendVolume(*this, RaidSetVolumeAt(raidSet, k), *map);
             if (status != ORV_SUCCESS) {

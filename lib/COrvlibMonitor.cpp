@@ -25,7 +25,7 @@ struct MonitorLayout {
     int voltages;
     int temps;
     int powers;
-    int tail;     // X, the first byte after the power-supply states
+    int tail;  // X, the first byte after the power-supply states
 };
 
 bool ParseLayout(const OrvReplyBuffer &reply, MonitorLayout &layout)
@@ -174,8 +174,7 @@ uint32_t COrvlib::OrvGetEnclosureProperty(unsigned char enclosure, sGUI_ENC_PROP
     return status;
 }
 
-uint32_t COrvlib::OrvGetEnclosureDescriptor(unsigned char enclosure, unsigned char type, unsigned char *names,
-                                            int size)
+uint32_t COrvlib::OrvGetEnclosureDescriptor(unsigned char enclosure, unsigned char type, unsigned char *names, int size)
 {
     DbgPrint("In COrvlib::OrvGetEnclosureDescriptor");
     if (names == nullptr || size <= 0 || type >= ENC_DESC_TYPES) {
@@ -242,7 +241,7 @@ uint32_t FillSensorGroups(COrvlib &lib, unsigned char enclosure, const sGUI_ENC_
         unsigned char names[ORV_RECORD_REPLY_SIZE];
         if (lib.OrvGetEnclosureDescriptor(enclosure, static_cast<unsigned char>(kind), names, sizeof(names)) !=
             ORV_SUCCESS) {
-            continue; // the group stays empty
+            continue;  // the group stays empty
         }
         _SENSOR_GROUP *group = GroupOfKind(sensors, kind);
         if (group == nullptr) {
@@ -269,7 +268,7 @@ uint32_t ReadEnclosureBattery(COrvlib &lib, unsigned char enclosure, sSENSORS &s
     OrvReplyBuffer reply;
     const uint32_t status = OrvReadReply(lib, ORV_CMD_HWMON, params, sizeof(params), reply);
     if (status == GUI_UNSUPPORTED_COMMAND) {
-        return ORV_SUCCESS; // no battery support: the group stays empty
+        return ORV_SUCCESS;  // no battery support: the group stays empty
     }
     if (status != ORV_SUCCESS) {
         return status;

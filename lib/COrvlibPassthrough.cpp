@@ -27,7 +27,7 @@ void ApplyOverride(uint8_t &target, uint8_t value)
 // The present settings of the pass-through disk on a drive, read from the
 // volume set of the drive's raid set, with the caller's changes applied.
 uint32_t ModifiedPassDiskSettings(COrvlib &lib, const sGUI_PHY_DRV &drive, const _PASS_DISK_CAP &cap,
-                                         _PASS_DISK_SETTINGS &settings)
+                                  _PASS_DISK_SETTINGS &settings)
 {
     if ((drive.gpdFlags & GUI_DRV_PASSTHROUGH) == 0) {
         return ORV_PARAMETER_ERROR;
@@ -42,7 +42,7 @@ uint32_t ModifiedPassDiskSettings(COrvlib &lib, const sGUI_PHY_DRV &drive, const
     if (status != ORV_SUCCESS) {
         return status;
     }
-    settings = {volume.gvsChannel, volume.gvsId,        volume.gvsLun,
+    settings = {volume.gvsChannel,    volume.gvsId,        volume.gvsLun,
                 volume.gvsTagQueuing, volume.gvsCacheMode, volume.gvsSpeed};
     ApplyOverride(settings.pdsChannel, cap.pdcChannel);
     ApplyOverride(settings.pdsId, cap.pdcId);

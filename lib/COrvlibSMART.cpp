@@ -23,8 +23,7 @@ bool Refused(const unsigned char *reply, int length)
 
 }  // namespace
 
-uint32_t COrvlibSMART::OrvExeSMART(int subFunction, unsigned char channel, unsigned char argument,
-                                   unsigned char *data)
+uint32_t COrvlibSMART::OrvExeSMART(int subFunction, unsigned char channel, unsigned char argument, unsigned char *data)
 {
     DbgPrint("In COrvlibSMART::OrvExeSMART");
     unsigned char reply[SMART_REPLY_SIZE] = {};

@@ -48,7 +48,7 @@ struct _SMART_REQ {
     uint8_t smrSubFunction;
     char smrSignature[4];  // "SmrT"
     uint8_t smrChannel;
-    uint8_t smrArgument;   // SMART_START_OFFLINE and SMART_START_RW_TEST only
+    uint8_t smrArgument;  // SMART_START_OFFLINE and SMART_START_RW_TEST only
 };
 #pragma pack(pop)
 static_assert(sizeof(_SMART_REQ) == 7);

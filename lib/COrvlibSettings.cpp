@@ -223,7 +223,7 @@ uint32_t COrvlib::OrvSetDhcpIp(unsigned char dhcp, unsigned char *ipText)
         return ORV_PARAMETER_ERROR;
     }
     Params params;
-    params.Byte(dhcp).Text(reinterpret_cast<const char *>(&address.s_addr), 4); // network order = dotted order
+    params.Byte(dhcp).Text(reinterpret_cast<const char *>(&address.s_addr), 4);  // network order = dotted order
     return SendSetting(ORV_CMD_SET_DHCP_IP, params.Data(), params.Length());
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int TWO_PAGES = 2 * ORV_SETUP_PAGE_SIZE;
-constexpr char OLDEST_FIRMWARE[] = "V1.42"; // this and older have no setup-page access
+constexpr char OLDEST_FIRMWARE[] = "V1.42";  // this and older have no setup-page access
 constexpr int FIRMWARE_COMPARE_LEN = 5;
 constexpr int MODEL_DIGITS_OFFSET = 24;
 constexpr int IDENTIFY_STRING_SIZE = 44;

@@ -14,18 +14,18 @@ constexpr unsigned char ORV_FRAME_HEAD0 = 0x5E;
 constexpr unsigned char ORV_FRAME_HEAD1 = 0x01;
 constexpr unsigned char ORV_FRAME_HEAD2 = 0x61;
 
-constexpr int ORV_FRAME_HEADER_SIZE = 3;   // 5E 01 61
-constexpr int ORV_FRAME_LENGTH_OFFSET = 3; // L, low byte first
-constexpr int ORV_FRAME_BODY_OFFSET = 5;   // command code of a request, body of a reply
-constexpr int ORV_FRAME_OVERHEAD = 6;      // header, length field and checksum
-constexpr int ORV_REQUEST_OVERHEAD = 7;    // the same plus the command code
-constexpr int ORV_STATUS_REPLY_SIZE = 7;   // a reply whose body is one status byte
+constexpr int ORV_FRAME_HEADER_SIZE = 3;    // 5E 01 61
+constexpr int ORV_FRAME_LENGTH_OFFSET = 3;  // L, low byte first
+constexpr int ORV_FRAME_BODY_OFFSET = 5;    // command code of a request, body of a reply
+constexpr int ORV_FRAME_OVERHEAD = 6;       // header, length field and checksum
+constexpr int ORV_REQUEST_OVERHEAD = 7;     // the same plus the command code
+constexpr int ORV_STATUS_REPLY_SIZE = 7;    // a reply whose body is one status byte
 
 // The length field counts the command code too, so at most 65534 parameter bytes.
 constexpr int ORV_MAX_PARAM_LEN = 0xFFFF - 1;
 
 // Request and reply buffers of one exchange.
-constexpr int ORV_EXCHANGE_BUFFER_SIZE = 0x30000; // 196608
+constexpr int ORV_EXCHANGE_BUFFER_SIZE = 0x30000;  // 196608
 
 // Extended-length reply (raw HTTP pass-through only): both length bytes 0xFF,
 // the frame length N + 6 is in the 24 bits at offsets 5..7, and the receiver
@@ -46,7 +46,7 @@ enum OrvCommandCode : unsigned char {
     ORV_CMD_IDENTIFY = 0x13,
     ORV_CMD_CHECK_PASSWORD = 0x14,
     ORV_CMD_LOGOUT = 0x15,
-    ORV_CMD_HTTP_PIECE = 0x16, // only inside a raw pass-through buffer
+    ORV_CMD_HTTP_PIECE = 0x16,  // only inside a raw pass-through buffer
     ORV_CMD_SET_MAC = 0x17,
     ORV_CMD_SET_LOGO_PAGE = 0x18,
     ORV_CMD_POLL_EVENT = 0x19,
@@ -55,7 +55,7 @@ enum OrvCommandCode : unsigned char {
     ORV_CMD_SMART = 0x1C,
     ORV_CMD_SET_TIME = 0x1D,
     ORV_CMD_SNMP = 0x1E,
-    ORV_CMD_MEMORY_CHANNEL = 0x1F, // setup pages, firmware blocks, raid/volume maps
+    ORV_CMD_MEMORY_CHANNEL = 0x1F,  // setup pages, firmware blocks, raid/volume maps
     ORV_CMD_RAIDSET_INFO = 0x20,
     ORV_CMD_VOLSET_INFO = 0x21,
     ORV_CMD_DRIVE_INFO = 0x22,
@@ -87,13 +87,13 @@ enum OrvCommandCode : unsigned char {
     ORV_CMD_START_CHECK = 0x63,
     ORV_CMD_STOP_CHECK = 0x64,
     ORV_CMD_CREATE_VOLSET_R5060 = 0x65,
-    ORV_CMD_RAW = 0xEE, // caller's bytes sent unframed, raw reply returned
+    ORV_CMD_RAW = 0xEE,  // caller's bytes sent unframed, raw reply returned
     ORV_CMD_SET_UNIT_SERIAL = 0xEF,
 };
 
 // Time allowed for one exchange, in milliseconds.
 constexpr unsigned int ORV_TIMEOUT_DEFAULT_MS = 60000;
-constexpr unsigned int ORV_TIMEOUT_SHORT_MS = 3000; // system information, mute beeper
+constexpr unsigned int ORV_TIMEOUT_SHORT_MS = 3000;  // system information, mute beeper
 unsigned int OrvCommandTimeOut(unsigned char cmd);
 
 // The checksum of a whole frame of frameLength bytes: the 8-bit sum of bytes

@@ -11,7 +11,7 @@ constexpr int ORV_RECORD_REPLY_SIZE = 2048;
 
 struct OrvReplyBuffer {
     unsigned char bytes[ORV_RECORD_REPLY_SIZE] = {};
-    int length = 0; // body bytes received; never more than the buffer
+    int length = 0;  // body bytes received; never more than the buffer
 
     bool Has(int count) const { return count >= 0 && count <= length; }
 };

@@ -18,15 +18,15 @@ struct sSYSTEM_INFO {
     uint8_t gsiReserved1[16];
     char gsiControllerName[8];
     uint8_t gsiReserved2[4];
-    uint8_t gsiIpAddress[4]; // most significant part first
+    uint8_t gsiIpAddress[4];  // most significant part first
     uint32_t gsiReserved3;
-    uint32_t gsiCpuSpeed;    // MHz
-    uint32_t gsiICacheSize;  // bytes
-    uint32_t gsiDCacheSize;  // bytes
-    uint32_t gsiSCacheSize;  // bytes
-    uint32_t gsiMemorySize;  // MB
-    uint32_t gsiMemorySpeed; // MHz
-    uint32_t gsiEventCount;  // event log capacity, in 32-byte events
+    uint32_t gsiCpuSpeed;     // MHz
+    uint32_t gsiICacheSize;   // bytes
+    uint32_t gsiDCacheSize;   // bytes
+    uint32_t gsiSCacheSize;   // bytes
+    uint32_t gsiMemorySize;   // MB
+    uint32_t gsiMemorySpeed;  // MHz
+    uint32_t gsiEventCount;   // event log capacity, in 32-byte events
     uint8_t gsiMacAddress[6];
     uint8_t gsiReserved4[2];
     uint8_t gsiJbodMode;
@@ -39,11 +39,11 @@ struct sSYSTEM_INFO {
     uint8_t gsiMaxVolumeSets;
     uint8_t gsiMaxRaidSets;
     uint8_t gsiHasNetwork;
-    uint8_t gsiRaid6Support; // nonzero: volume sets of level 6 can be created
+    uint8_t gsiRaid6Support;  // nonzero: volume sets of level 6 can be created
     uint8_t gsiReserved7[3];
     uint32_t gsiReserved8;
-    uint8_t gsiBoardType;      // 8 and 9 select setup-page tables 1 and 2
-    uint8_t gsiControllerType; // ORV_CONTROLLER_SAS: drives addressed by enclosure and slot
+    uint8_t gsiBoardType;       // 8 and 9 select setup-page tables 1 and 2
+    uint8_t gsiControllerType;  // ORV_CONTROLLER_SAS: drives addressed by enclosure and slot
     uint8_t gsiReserved9[3];
     uint8_t gsiEnclosures;     // enclosures of a SAS controller
     uint8_t gsiRaid50Support;  // nonzero: volume sets of level 30/50/60 can be created

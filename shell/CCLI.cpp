@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/CategoryTable.h"
 #include "shell/CUtility.h"
+#include "shell/CategoryTable.h"
 
 CCLI g_cli;
 
@@ -27,9 +27,7 @@ const char *SplitRefusal(CUtility::SplitResult result)
 
 }  // namespace
 
-CCLI::CCLI() : pCmdLine(new char[kCmdLineSize]())
-{
-}
+CCLI::CCLI() : pCmdLine(new char[kCmdLineSize]()) {}
 
 CCLI::~CCLI()
 {

@@ -35,7 +35,12 @@ public:
     char *pCmdLine;
 
 private:
-    enum class LineRead { Line, EndOfInput, Interrupted, TooLong };
+    enum class LineRead {
+        Line,
+        EndOfInput,
+        Interrupted,
+        TooLong
+    };
     LineRead ReadCommandLine();
     COrvlibCLI *CurrentController();
     int Dispatch(int code, int argc, char **argv);

@@ -9,15 +9,14 @@
 #include "transport/LinuxPassIoctlInterface.h"
 #include "transport/LinuxSCSIInterface.h"
 
-template <class T>
-class CControllerSet {
+template <class T> class CControllerSet {
 public:
-    static constexpr int kLastSgDevice = 256;          // sg devices 0 to 256 are tried
+    static constexpr int kLastSgDevice = 256;  // sg devices 0 to 256 are tried
     static constexpr int kMaxPassIoctlControllers = 64;
     static constexpr int kMaxInbandControllers = 4;
-    static constexpr int kInbandInitTries = 5;         // the last of five inits decides
-    static constexpr int kSerialPorts = 4;             // /dev/ttyS0 to /dev/ttyS3
-    static constexpr char kSerialSpeedCode = 7;        // 115200 baud
+    static constexpr int kInbandInitTries = 5;   // the last of five inits decides
+    static constexpr int kSerialPorts = 4;       // /dev/ttyS0 to /dev/ttyS3
+    static constexpr char kSerialSpeedCode = 7;  // 115200 baud
 
     CControllerSet() { OnInit(); }
     // Controllers live as long as the set, which the shell keeps until the
@@ -123,8 +122,7 @@ private:
     std::vector<T *> list_;
 };
 
-template <class T>
-class CControllerSetCLI : public CControllerSet<T> {
+template <class T> class CControllerSetCLI : public CControllerSet<T> {
 public:
     // Start-up looks behind the kernel driver only.
     int DiscoveryAllDevice() override

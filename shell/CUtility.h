@@ -28,8 +28,7 @@ public:
     // Copies the value into text (textSize bytes with its NUL). A value that does not fit is
     // refused (false) rather than cut, so a long name never turns silently into a shorter one.
     static bool GetArgStringValue(int argc, char **argv, const char *key, char *text, size_t textSize);
-    template <size_t N>
-    static bool GetArgStringValue(int argc, char **argv, const char *key, char (&text)[N])
+    template <size_t N> static bool GetArgStringValue(int argc, char **argv, const char *key, char (&text)[N])
     {
         return GetArgStringValue(argc, argv, key, text, N);
     }
@@ -65,7 +64,11 @@ public:
 
     // Most words one command line may hold.
     static constexpr int kMaxWords = 30;
-    enum class SplitResult { Ok, TooManyWords, WordTooLong };
+    enum class SplitResult {
+        Ok,
+        TooManyWords,
+        WordTooLong
+    };
     // Appends the words of line to words and counts them in count (which the caller sets to 0).
     // A line over the limits is refused whole: a cut word or a dropped word could turn it into
     // another command.

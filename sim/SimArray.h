@@ -11,8 +11,8 @@
 #include "sim/SimCommandTable.h"
 #include "sim/SimController.h"
 
-void SimAddArrayCommands(CSimCommandTable &table);  // 0x50 .. 0x56
-void SimAddVolumeCommands(CSimCommandTable &table); // 0x60 .. 0x65
+void SimAddArrayCommands(CSimCommandTable &table);   // 0x50 .. 0x56
+void SimAddVolumeCommands(CSimCommandTable &table);  // 0x60 .. 0x65
 
 // Moves the background work forward to the controller's clock: progress,
 // completion, and a hot spare taken into a raid set that lost a member.

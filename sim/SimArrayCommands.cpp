@@ -17,10 +17,12 @@ namespace SimArray {
 std::string NameOfField(const uint8_t *field, size_t width)
 {
     size_t length = 0;
-    while (length < width && field[length] != 0)
+    while (length < width && field[length] != 0) {
         length++;
-    while (length > 0 && field[length - 1] == ' ')
+    }
+    while (length > 0 && field[length - 1] == ' ') {
         length--;
+    }
     return std::string(reinterpret_cast<const char *>(field), length);
 }
 
@@ -34,16 +36,19 @@ bool IsPart(const CSimVolume &volume)
 {
     return (volume.flags & (GUI_VOL_SPAN_PART | GUI_VOL_SPANNING)) == GUI_VOL_SPAN_PART;
 }
-} // namespace
+}  // namespace
 
 bool AddressTaken(const CSimController &model, uint8_t channel, uint8_t id, uint8_t lun, int exceptVolume)
 {
     for (size_t v = 0; v < model.volumes.size(); v++) {
         const CSimVolume &other = model.volumes[v];
-        if (!other.exists || int(v) == exceptVolume || IsPart(other) || other.id != id || other.lun != lun)
+        if (!other.exists || static_cast<int>(v) == exceptVolume || IsPart(other) || other.id != id ||
+            other.lun != lun) {
             continue;
-        if (other.channel == channel || other.channel == 2 || channel == 2)
+        }
+        if (other.channel == channel || other.channel == 2 || channel == 2) {
             return true;
+        }
     }
     return false;
 }
@@ -51,11 +56,14 @@ bool AddressTaken(const CSimController &model, uint8_t channel, uint8_t id, uint
 std::vector<int> FreeVolumeNumbers(const CSimController &model, int count)
 {
     std::vector<int> numbers;
-    for (size_t v = 0; v < model.volumes.size() && int(numbers.size()) < count; v++)
-        if (!model.volumes[v].exists)
-            numbers.push_back(int(v));
-    if (int(numbers.size()) < count)
+    for (size_t v = 0; v < model.volumes.size() && static_cast<int>(numbers.size()) < count; v++) {
+        if (!model.volumes[v].exists) {
+            numbers.push_back(static_cast<int>(v));
+        }
+    }
+    if (static_cast<int>(numbers.size()) < count) {
         numbers.clear();
+    }
     return numbers;
 }
 
@@ -76,7 +84,7 @@ void StartWork(CSimController &model, int volume, uint32_t stateBit, uint8_t eve
 void RemoveVolume(CSimController &model, int volume)
 {
     CSimVolume &vol = model.volumes[volume];
-    if (vol.raidSet >= 0 && size_t(vol.raidSet) < model.raidSets.size()) {
+    if (vol.raidSet >= 0 && static_cast<size_t>(vol.raidSet) < model.raidSets.size()) {
         std::vector<int> &list = model.raidSets[vol.raidSet].volumes;
         list.erase(std::remove(list.begin(), list.end(), volume), list.end());
     }
@@ -86,13 +94,15 @@ void RemoveVolume(CSimController &model, int volume)
 
 bool RaidSetBusy(const CSimController &model, int raidSet)
 {
-    for (int v : model.raidSets[raidSet].volumes)
-        if (model.volumes[v].exists && model.volumes[v].state != 0)
+    for (int v : model.raidSets[raidSet].volumes) {
+        if (model.volumes[v].exists && model.volumes[v].state != 0) {
             return true;
+        }
+    }
     return false;
 }
 
-} // namespace SimArray
+}  // namespace SimArray
 
 namespace {
 
@@ -107,32 +117,41 @@ uint32_t Le32(const uint8_t *bytes)
 
 void MaskDrives(uint32_t mask, std::vector<CSimDriveAddr> &drives)
 {
-    for (uint8_t c = 0; c < 32; c++)
-        if (mask & (1u << c))
+    for (uint8_t c = 0; c < 32; c++) {
+        if (mask & (1u << c)) {
             drives.push_back({0, c});
+        }
+    }
 }
 
 void PairDrives(const uint8_t *pairs, int count, std::vector<CSimDriveAddr> &drives)
 {
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < count; i++) {
         drives.push_back({pairs[2 * i], pairs[2 * i + 1]});
+    }
 }
 
 // The drives a request names must be distinct, exist and be free.
 uint8_t CheckFreeDrives(const CSimController &model, const std::vector<CSimDriveAddr> &drives)
 {
-    if (drives.empty())
+    if (drives.empty()) {
         return GUI_INVALID_PARAMETER;
+    }
     for (size_t i = 0; i < drives.size(); i++) {
-        if (!model.ValidAddress(drives[i]))
+        if (!model.ValidAddress(drives[i])) {
             return GUI_INVALID_PARAMETER;
-        if (std::find(drives.begin(), drives.begin() + long(i), drives[i]) != drives.begin() + long(i))
+        }
+        if (std::find(drives.begin(), drives.begin() + static_cast<long>(i), drives[i]) !=
+            drives.begin() + static_cast<long>(i)) {
             return GUI_INVALID_PARAMETER;
+        }
         const CSimDrive *drive = model.FindDrive(drives[i]);
-        if (!drive)
+        if (!drive) {
             return GUI_NO_PHYSICAL_DRIVE;
-        if (!IsFreeDrive(model, *drive))
+        }
+        if (!IsFreeDrive(model, *drive)) {
             return GUI_INVALID_PARAMETER;
+        }
     }
     return GUI_OK;
 }
@@ -141,18 +160,22 @@ uint8_t CheckFreeDrives(const CSimController &model, const std::vector<CSimDrive
 // pass-through disk's own.
 uint8_t CheckRaidSet(const CSimController &model, size_t raidSet)
 {
-    if (raidSet >= model.raidSets.size() || !model.raidSets[raidSet].exists)
+    if (raidSet >= model.raidSets.size() || !model.raidSets[raidSet].exists) {
         return GUI_NO_RAIDSET;
-    if (model.raidSets[raidSet].passThrough)
+    }
+    if (model.raidSets[raidSet].passThrough) {
         return GUI_INVALID_PARAMETER;
+    }
     return GUI_OK;
 }
 
 bool HoldsRaid50(const CSimController &model, int raidSet)
 {
-    for (int v : model.raidSets[raidSet].volumes)
-        if (model.volumes[v].flags & (GUI_VOL_SPAN_PART | GUI_VOL_SPANNING))
+    for (int v : model.raidSets[raidSet].volumes) {
+        if (model.volumes[v].flags & (GUI_VOL_SPAN_PART | GUI_VOL_SPANNING)) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -167,26 +190,31 @@ void CreateRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
     std::string name;
     if (model.IsSas()) {
         int count = request.At(0);
-        if (request.length < sizeof(_SAS_CREATE_RAIDSET_REQ) + 2 * size_t(count))
+        if (request.length < sizeof(_SAS_CREATE_RAIDSET_REQ) + 2 * static_cast<size_t>(count)) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
         name = NameOfField(request.params + offsetof(_SAS_CREATE_RAIDSET_REQ, scrName), 16);
         PairDrives(request.params + sizeof(_SAS_CREATE_RAIDSET_REQ), count, drives);
     } else {
-        if (request.length < sizeof(_CREATE_RAIDSET_REQ))
+        if (request.length < sizeof(_CREATE_RAIDSET_REQ)) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
         MaskDrives(Le32(request.params), drives);
         name = NameOfField(request.params + offsetof(_CREATE_RAIDSET_REQ, crrName), 16);
     }
-    if (drives.size() > size_t(GUI_MAX_RAID_MEMBERS))
+    if (drives.size() > static_cast<size_t>(GUI_MAX_RAID_MEMBERS)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     uint8_t status = CheckFreeDrives(model, drives);
-    if (status != GUI_OK)
+    if (status != GUI_OK) {
         return response.Status(status);
-    auto slot = std::find_if(model.raidSets.begin(), model.raidSets.end(),
-                             [](const CSimRaidSet &set) { return !set.exists; });
-    if (slot == model.raidSets.end())
+    }
+    auto slot =
+        std::find_if(model.raidSets.begin(), model.raidSets.end(), [](const CSimRaidSet &set) { return !set.exists; });
+    if (slot == model.raidSets.end()) {
         return response.Status(GUI_INVALID_PARAMETER);
-    int number = int(slot - model.raidSets.begin());
+    }
+    int number = static_cast<int>(slot - model.raidSets.begin());
     if (name.empty()) {
         char fallback[17];
         snprintf(fallback, sizeof fallback, "Raid Set # %03d", number);
@@ -195,23 +223,27 @@ void CreateRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
     CSimRaidSet set;
     set.exists = true;
     set.name = name;
-    for (const CSimDriveAddr &addr : drives)
+    for (const CSimDriveAddr &addr : drives) {
         set.members.push_back({addr, false});
+    }
     *slot = set;
     RaidSetEvent(model, number, EVT_RAIDSET, SIM_EVT_CREATE_RAIDSET);
 }
 
 void DeleteRaidSet(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1)
+    if (request.length < 1) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     int number = request.At(0);
-    uint8_t status = CheckRaidSet(model, size_t(number));
-    if (status != GUI_OK)
+    uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
+    if (status != GUI_OK) {
         return response.Status(status);
+    }
     // A Raid30/50/60 volume set is deleted first, as a whole.
-    if (HoldsRaid50(model, number))
+    if (HoldsRaid50(model, number)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     std::vector<int> volumes = model.raidSets[number].volumes;
     for (int v : volumes) {
         VolumeEvent(model, v, SIM_EVT_DELETE_VOLUME);
@@ -232,16 +264,20 @@ uint8_t ReadMigrations(const CSimController &model, int raidSet, int members, co
                        size_t slotsAt, int slots, std::vector<Migration> &migrations)
 {
     for (int v = 0; v < slots; v++) {
-        size_t at = slotsAt + 3 * size_t(v);
-        if (request.At(at) == 0)
+        size_t at = slotsAt + 3 * static_cast<size_t>(v);
+        if (request.At(at) == 0) {
             continue;
-        if (size_t(v) >= model.volumes.size() || !model.volumes[v].exists || model.volumes[v].raidSet != raidSet)
+        }
+        if (static_cast<size_t>(v) >= model.volumes.size() || !model.volumes[v].exists ||
+            model.volumes[v].raidSet != raidSet) {
             return GUI_INVALID_PARAMETER;
+        }
         uint8_t level = request.At(at + 1);
         uint8_t stripe = request.At(at + 2);
         if (level > GUI_LEVEL_RAID6 || (level == GUI_LEVEL_RAID6 && !model.identity.raid6) ||
-            stripe >= GUI_STRIPE_CODES || members < SimMinMembers(level))
+            stripe >= GUI_STRIPE_CODES || members < SimMinMembers(level)) {
             return GUI_INVALID_PARAMETER;
+        }
         migrations.push_back({v, level, stripe});
     }
     return GUI_OK;
@@ -256,22 +292,27 @@ bool PlanFits(const CSimController &model, int raidSet, int members, uint64_t us
     sizes.clear();
     for (int v : list) {
         uint8_t level = model.volumes[v].level;
-        for (const Migration &m : migrations)
-            if (m.volume == v)
+        for (const Migration &m : migrations) {
+            if (m.volume == v) {
                 level = m.level;
-        if (members < SimMinMembers(level))
+            }
+        }
+        if (members < SimMinMembers(level)) {
             return false;
+        }
         sizes.push_back(SimMemberSectors(level, members, model.volumes[v].capacity));
     }
     for (size_t i = 0; i < list.size(); i++) {
         uint64_t start = model.volumes[list[i]].memberStart;
         uint64_t end = start + sizes[i];
-        if (end > usable)
+        if (end > usable) {
             return false;
+        }
         for (size_t j = 0; j < list.size(); j++) {
             uint64_t otherStart = model.volumes[list[j]].memberStart;
-            if (j != i && otherStart >= start && otherStart < end)
+            if (j != i && otherStart >= start && otherStart < end) {
                 return false;
+            }
         }
     }
     return true;
@@ -284,50 +325,63 @@ void ExpandRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
     int slots;
     if (model.IsSas()) {
         int count = request.At(1);
-        if (request.length < offsetof(_SAS_EXPAND_RAIDSET_REQ, serVolumes) || count > SAS_EXPAND_MAX_DEVICES)
+        if (request.length < offsetof(_SAS_EXPAND_RAIDSET_REQ, serVolumes) || count > SAS_EXPAND_MAX_DEVICES) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
         PairDrives(request.params + offsetof(_SAS_EXPAND_RAIDSET_REQ, serDevices), count, drives);
         slotsAt = offsetof(_SAS_EXPAND_RAIDSET_REQ, serVolumes);
         slots = SAS_EXPAND_VOL_SLOTS;
     } else {
-        if (request.length < sizeof(_EXPAND_RAIDSET_REQ))
+        if (request.length < sizeof(_EXPAND_RAIDSET_REQ)) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
         MaskDrives(Le32(request.params + 1), drives);
         slotsAt = offsetof(_EXPAND_RAIDSET_REQ, errVolumes);
         slots = EXPAND_VOL_SLOTS;
     }
     int number = request.At(0);
-    uint8_t status = CheckRaidSet(model, size_t(number));
-    if (status != GUI_OK)
+    uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
+    if (status != GUI_OK) {
         return response.Status(status);
+    }
     CSimRaidSet &set = model.raidSets[number];
-    if (!set.complete || set.degraded)
+    if (!set.complete || set.degraded) {
         return response.Status(GUI_RAIDSET_NOT_NORMAL);
-    if (RaidSetBusy(model, number))
+    }
+    if (RaidSetBusy(model, number)) {
         return response.Status(GUI_VOLUMESET_NOT_NORMAL);
-    if (HoldsRaid50(model, number))
+    }
+    if (HoldsRaid50(model, number)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     status = CheckFreeDrives(model, drives);
-    if (status != GUI_OK)
+    if (status != GUI_OK) {
         return response.Status(status);
-    int members = int(set.members.size() + drives.size());
-    if (members > GUI_MAX_RAID_MEMBERS)
+    }
+    int members = static_cast<int>(set.members.size() + drives.size());
+    if (members > GUI_MAX_RAID_MEMBERS) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     // A smaller drive would shrink the space the volume sets already use.
     uint64_t usable = model.UsableMemberSectors(number);
-    for (const CSimDriveAddr &addr : drives)
-        if (model.FindDrive(addr)->sectors < usable)
+    for (const CSimDriveAddr &addr : drives) {
+        if (model.FindDrive(addr)->sectors < usable) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
+    }
     std::vector<Migration> migrations;
     status = ReadMigrations(model, number, members, request, slotsAt, slots, migrations);
-    if (status != GUI_OK)
+    if (status != GUI_OK) {
         return response.Status(status);
+    }
     std::vector<uint64_t> sizes;
-    if (!PlanFits(model, number, members, usable, migrations, sizes))
+    if (!PlanFits(model, number, members, usable, migrations, sizes)) {
         return response.Status(GUI_NO_DISK_SPACE);
+    }
 
-    for (const CSimDriveAddr &addr : drives)
+    for (const CSimDriveAddr &addr : drives) {
         set.members.push_back({addr, false});
+    }
     RaidSetEvent(model, number, EVT_RAIDSET, SIM_EVT_EXPAND_RAIDSET);
     for (size_t i = 0; i < set.volumes.size(); i++) {
         CSimVolume &vol = model.volumes[set.volumes[i]];
@@ -344,39 +398,48 @@ void ExpandRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
 
 void ActivateRaidSet(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1)
+    if (request.length < 1) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     int number = request.At(0);
-    uint8_t status = CheckRaidSet(model, size_t(number));
-    if (status != GUI_OK)
+    uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
+    if (status != GUI_OK) {
         return response.Status(status);
+    }
     CSimRaidSet &set = model.raidSets[number];
-    if (set.complete)
+    if (set.complete) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     set.complete = true;
     set.degraded = std::any_of(set.members.begin(), set.members.end(), [](const CSimMember &m) { return m.missing; });
-    for (int v : set.volumes)
+    for (int v : set.volumes) {
         model.volumes[v].state &= ~GUI_VOL_FAILED;
+    }
     RaidSetEvent(model, number, EVT_GENERAL, SIM_EVT_RECOVERED);
 }
 
 void OfflineRaidSet(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1)
+    if (request.length < 1) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     int number = request.At(0);
-    uint8_t status = CheckRaidSet(model, size_t(number));
-    if (status != GUI_OK)
+    uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
+    if (status != GUI_OK) {
         return response.Status(status);
+    }
     CSimRaidSet &set = model.raidSets[number];
-    if (!set.complete)
+    if (!set.complete) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     // Work under way keeps the raid set in use.
-    if (RaidSetBusy(model, number))
+    if (RaidSetBusy(model, number)) {
         return response.Status(GUI_VOLUMESET_NOT_NORMAL);
+    }
     set.complete = false;
-    for (int v : set.volumes)
+    for (int v : set.volumes) {
         model.volumes[v].state |= GUI_VOL_FAILED;
+    }
     RaidSetEvent(model, number, EVT_GENERAL, SIM_EVT_OFFLINED);
 }
 
@@ -385,21 +448,26 @@ void OfflineRaidSet(CSimController &model, const sSimRequest &request, CSimRespo
 uint8_t HotSpareDrives(const CSimController &model, const sSimRequest &request, std::vector<CSimDriveAddr> &drives)
 {
     if (model.IsSas()) {
-        if (request.length < sizeof(_SAS_HOTSPARE_REQ) || Le32(request.params) != 0xFFFFFFFFu)
+        if (request.length < sizeof(_SAS_HOTSPARE_REQ) || Le32(request.params) != 0xFFFFFFFFu) {
             return GUI_INVALID_PARAMETER;
+        }
         drives.push_back({request.At(4), request.At(5)});
     } else {
-        if (request.length < 4)
+        if (request.length < 4) {
             return GUI_INVALID_PARAMETER;
+        }
         MaskDrives(Le32(request.params), drives);
     }
-    if (drives.empty())
+    if (drives.empty()) {
         return GUI_INVALID_PARAMETER;
+    }
     for (const CSimDriveAddr &addr : drives) {
-        if (!model.ValidAddress(addr))
+        if (!model.ValidAddress(addr)) {
             return GUI_INVALID_PARAMETER;
-        if (!model.FindDrive(addr))
+        }
+        if (!model.FindDrive(addr)) {
             return GUI_NO_PHYSICAL_DRIVE;
+        }
     }
     return GUI_OK;
 }
@@ -408,10 +476,12 @@ void CreateHotSpare(CSimController &model, const sSimRequest &request, CSimRespo
 {
     std::vector<CSimDriveAddr> drives;
     uint8_t status = HotSpareDrives(model, request, drives);
-    if (status == GUI_OK)
+    if (status == GUI_OK) {
         status = CheckFreeDrives(model, drives);
-    if (status != GUI_OK)
+    }
+    if (status != GUI_OK) {
         return response.Status(status);
+    }
     for (const CSimDriveAddr &addr : drives) {
         model.FindDrive(addr)->hotSpare = true;
         model.RecordEvent(EVT_GENERAL, SIM_EVT_ADDED, addr.slot, model.DriveName(addr));
@@ -424,18 +494,21 @@ void DeleteHotSpare(CSimController &model, const sSimRequest &request, CSimRespo
 {
     std::vector<CSimDriveAddr> drives;
     uint8_t status = HotSpareDrives(model, request, drives);
-    if (status != GUI_OK)
+    if (status != GUI_OK) {
         return response.Status(status);
-    for (const CSimDriveAddr &addr : drives)
-        if (!model.FindDrive(addr)->hotSpare)
+    }
+    for (const CSimDriveAddr &addr : drives) {
+        if (!model.FindDrive(addr)->hotSpare) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
+    }
     for (const CSimDriveAddr &addr : drives) {
         model.FindDrive(addr)->hotSpare = false;
         model.RecordEvent(EVT_GENERAL, SIM_EVT_REMOVED, addr.slot, model.DriveName(addr));
     }
 }
 
-} // namespace
+}  // namespace
 
 void SimAddArrayCommands(CSimCommandTable &table)
 {

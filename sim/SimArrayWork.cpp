@@ -9,7 +9,7 @@ namespace {
 
 using namespace SimArray;
 
-constexpr uint32_t PROGRESS_DONE = 1000; // tenths of a percent
+constexpr uint32_t PROGRESS_DONE = 1000;  // tenths of a percent
 
 struct WorkKind {
     uint32_t bit;
@@ -26,9 +26,11 @@ constexpr WorkKind WORK_KINDS[] = {
 CSimDrive *SpareFor(CSimController &model, int raidSet)
 {
     const uint64_t needed = model.UsableMemberSectors(raidSet);
-    for (CSimDrive &drive : model.drives)
-        if (drive.hotSpare && !drive.failed && !drive.offline && drive.sectors >= needed)
+    for (CSimDrive &drive : model.drives) {
+        if (drive.hotSpare && !drive.failed && !drive.offline && drive.sectors >= needed) {
             return &drive;
+        }
+    }
     return nullptr;
 }
 
@@ -38,27 +40,33 @@ void TakeHotSpares(CSimController &model)
 {
     for (size_t r = 0; r < model.raidSets.size(); r++) {
         CSimRaidSet &set = model.raidSets[r];
-        if (!set.exists || set.passThrough || !set.complete)
+        if (!set.exists || set.passThrough || !set.complete) {
             continue;
+        }
         bool took = false;
         for (CSimMember &member : set.members) {
-            if (!member.missing)
+            if (!member.missing) {
                 continue;
-            CSimDrive *spare = SpareFor(model, int(r));
-            if (spare == nullptr)
+            }
+            CSimDrive *spare = SpareFor(model, static_cast<int>(r));
+            if (spare == nullptr) {
                 break;
+            }
             took = true;
             spare->hotSpare = false;
             member = {spare->addr, false};
             model.RecordEvent(EVT_RAIDSET, SIM_EVT_REBUILD_RAIDSET, 0, set.name);
-            for (int v : set.volumes)
-                if (model.volumes[v].exists)
+            for (int v : set.volumes) {
+                if (model.volumes[v].exists) {
                     StartWork(model, v, GUI_VOL_REBUILDING, SIM_EVT_START_REBUILD);
+                }
+            }
         }
         if (took) {
             bool missing = false;
-            for (const CSimMember &member : set.members)
+            for (const CSimMember &member : set.members) {
                 missing = missing || member.missing;
+            }
             set.degraded = missing;
         }
     }
@@ -69,16 +77,18 @@ void Advance(CSimController &model, int number, double seconds)
 {
     CSimVolume &vol = model.volumes[number];
     for (const WorkKind &kind : WORK_KINDS) {
-        if ((vol.state & kind.bit) == 0)
+        if ((vol.state & kind.bit) == 0) {
             continue;
+        }
         // The work covers the volume's capacity at a fixed speed.
         double tenths = vol.capacity == 0 ? PROGRESS_DONE
-                                          : seconds * double(SIM_WORK_SECTORS_PER_SECOND) * PROGRESS_DONE /
-                                                double(vol.capacity);
+                                          : seconds * static_cast<double>(SIM_WORK_SECTORS_PER_SECOND) * PROGRESS_DONE /
+                                                static_cast<double>(vol.capacity);
         vol.workCarry += tenths;
-        const double whole = vol.workCarry >= PROGRESS_DONE ? PROGRESS_DONE : double(uint32_t(vol.workCarry));
+        const double whole =
+            vol.workCarry >= PROGRESS_DONE ? PROGRESS_DONE : static_cast<double>(uint32_t(vol.workCarry));
         vol.workCarry -= whole;
-        const uint32_t progress = vol.progress + uint32_t(whole);
+        const uint32_t progress = vol.progress + static_cast<uint32_t>(whole);
         if (progress >= PROGRESS_DONE) {
             vol.state &= ~kind.bit;
             vol.progress = 0;
@@ -92,7 +102,7 @@ void Advance(CSimController &model, int number, double seconds)
     }
 }
 
-} // namespace
+}  // namespace
 
 void SimAdvanceArrayWork(CSimController &model)
 {
@@ -101,15 +111,17 @@ void SimAdvanceArrayWork(CSimController &model)
     model.workMicros = now;
     TakeHotSpares(model);
     // The first call after a start only sets the starting point.
-    if (last == UINT64_MAX || now <= last)
+    if (last == UINT64_MAX || now <= last) {
         return;
-    const double seconds = double(now - last) / 1e6;
+    }
+    const double seconds = static_cast<double>(now - last) / 1e6;
     for (size_t v = 0; v < model.volumes.size(); v++) {
         const CSimVolume &vol = model.volumes[v];
         // Work on a raid set that is offline waits.
         if (!vol.exists || (vol.state & RUNNING_WORK) == 0 || vol.raidSet < 0 ||
-            !model.raidSets[vol.raidSet].complete)
+            !model.raidSets[vol.raidSet].complete) {
             continue;
-        Advance(model, int(v), seconds);
+        }
+        Advance(model, static_cast<int>(v), seconds);
     }
 }

@@ -21,9 +21,7 @@ CSimClock &SimSystemClock()
     return clock;
 }
 
-CSimHostClock::CSimHostClock(COrvHost &host) : host(host), startMicros(host.NowMicros()), startWall(time(nullptr))
-{
-}
+CSimHostClock::CSimHostClock(COrvHost &host) : host(host), startMicros(host.NowMicros()), startWall(time(nullptr)) {}
 
 uint64_t CSimHostClock::NowMicros()
 {
@@ -32,5 +30,5 @@ uint64_t CSimHostClock::NowMicros()
 
 time_t CSimHostClock::WallTime()
 {
-    return startWall + time_t((host.NowMicros() - startMicros) / 1000000);
+    return startWall + static_cast<time_t>((host.NowMicros() - startMicros) / 1000000);
 }

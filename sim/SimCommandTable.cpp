@@ -26,9 +26,11 @@ void CSimCommandTable::Add(const sSimCommand &command)
 
 const sSimCommand *CSimCommandTable::Find(uint8_t code) const
 {
-    for (const sSimCommand &command : commands)
-        if (command.code == code)
+    for (const sSimCommand &command : commands) {
+        if (command.code == code) {
             return &command;
+        }
+    }
     return nullptr;
 }
 

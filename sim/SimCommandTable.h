@@ -40,7 +40,7 @@ public:
     const std::vector<uint8_t> &Body() const { return body; }
 
 private:
-    uint8_t status = 0x41; // done
+    uint8_t status = 0x41;  // done
     std::vector<uint8_t> body;
 };
 
@@ -56,7 +56,7 @@ struct sSimCommand {
     uint8_t code = 0;
     SimHandler handler = nullptr;
     SimChangeTest changes = SimNeverChanges;
-    bool openWithoutLogin = false; // answered even while a login is needed (password check, log out)
+    bool openWithoutLogin = false;  // answered even while a login is needed (password check, log out)
 };
 
 class CSimCommandTable {
@@ -69,12 +69,12 @@ private:
 };
 
 // Registration of each area's handlers.
-void SimAddInfoCommands(CSimCommandTable &table);     // 0x13, 0x20 .. 0x23
-void SimAddPasswordCommands(CSimCommandTable &table); // 0x14, 0x15
-void SimAddEventCommands(CSimCommandTable &table);    // 0x19, 0x1A
-void SimAddMonitorCommands(CSimCommandTable &table);  // 0x1B
-void SimAddMemoryChannel(CSimCommandTable &table);    // 0x1F
-void SimAddEventClearClockCommands(CSimCommandTable &table); // 0x1D, 0x24
+void SimAddInfoCommands(CSimCommandTable &table);             // 0x13, 0x20 .. 0x23
+void SimAddPasswordCommands(CSimCommandTable &table);         // 0x14, 0x15
+void SimAddEventCommands(CSimCommandTable &table);            // 0x19, 0x1A
+void SimAddMonitorCommands(CSimCommandTable &table);          // 0x1B
+void SimAddMemoryChannel(CSimCommandTable &table);            // 0x1F
+void SimAddEventClearClockCommands(CSimCommandTable &table);  // 0x1D, 0x24
 
 // Every command the simulated controller knows.
 CSimCommandTable SimStandardCommands();

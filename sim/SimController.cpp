@@ -7,9 +7,7 @@
 
 #include "lib/records/InfoRecords.h"
 
-CSimController::CSimController(CSimClock &clock) : clock(clock)
-{
-}
+CSimController::CSimController(CSimClock &clock) : clock(clock) {}
 
 void CSimController::Configure()
 {
@@ -34,16 +32,19 @@ bool CSimController::IsEnclosureModel() const
 unsigned CSimController::ModelNumber() const
 {
     unsigned number = 0;
-    for (size_t i = 4; i < identity.model.size() && isdigit(static_cast<unsigned char>(identity.model[i])); i++)
-        number = number * 10 + unsigned(identity.model[i] - '0');
+    for (size_t i = 4; i < identity.model.size() && isdigit(static_cast<unsigned char>(identity.model[i])); i++) {
+        number = number * 10 + static_cast<unsigned>(identity.model[i] - '0');
+    }
     return number;
 }
 
 CSimDrive *CSimController::FindDrive(CSimDriveAddr addr)
 {
-    for (CSimDrive &drive : drives)
-        if (drive.addr == addr)
+    for (CSimDrive &drive : drives) {
+        if (drive.addr == addr) {
             return &drive;
+        }
+    }
     return nullptr;
 }
 
@@ -54,8 +55,9 @@ const CSimDrive *CSimController::FindDrive(CSimDriveAddr addr) const
 
 int CSimController::SlotCount(uint8_t enclosure) const
 {
-    if (!IsSas())
+    if (!IsSas()) {
         return enclosure == 0 ? identity.channels : 0;
+    }
     return enclosure < enclosures.size() ? enclosures[enclosure].slots : 0;
 }
 
@@ -67,19 +69,23 @@ bool CSimController::ValidAddress(CSimDriveAddr addr) const
 int CSimController::DeviceIndex(CSimDriveAddr addr) const
 {
     int index = addr.slot;
-    for (uint8_t e = 0; IsSas() && e < addr.enclosure; e++)
+    for (uint8_t e = 0; IsSas() && e < addr.enclosure; e++) {
         index += SlotCount(e);
+    }
     return index;
 }
 
 int CSimController::RaidSetOf(CSimDriveAddr addr) const
 {
     for (size_t r = 0; r < raidSets.size(); r++) {
-        if (!raidSets[r].exists)
+        if (!raidSets[r].exists) {
             continue;
-        for (const CSimMember &member : raidSets[r].members)
-            if (!member.missing && member.addr == addr)
-                return int(r);
+        }
+        for (const CSimMember &member : raidSets[r].members) {
+            if (!member.missing && member.addr == addr) {
+                return static_cast<int>(r);
+            }
+        }
     }
     return -1;
 }
@@ -87,18 +93,20 @@ int CSimController::RaidSetOf(CSimDriveAddr addr) const
 std::string CSimController::DriveName(CSimDriveAddr addr) const
 {
     char name[32];
-    if (IsSas())
+    if (IsSas()) {
         snprintf(name, sizeof(name), "Enc#%d Slot#%d", addr.enclosure + 1, addr.slot + 1);
-    else
+    } else {
         snprintf(name, sizeof(name), "Channel#%d", addr.slot + 1);
+    }
     return name;
 }
 
 const CSimEnclosure *CSimController::Unit(int e) const
 {
-    if (e >= 0 && size_t(e) < enclosures.size())
+    if (e >= 0 && static_cast<size_t>(e) < enclosures.size()) {
         return &enclosures[e];
-    return size_t(e) == enclosures.size() ? &controllerUnit : nullptr;
+    }
+    return static_cast<size_t>(e) == enclosures.size() ? &controllerUnit : nullptr;
 }
 
 uint64_t CSimController::MinMemberSectors(int raidSet) const
@@ -106,8 +114,9 @@ uint64_t CSimController::MinMemberSectors(int raidSet) const
     uint64_t smallest = 0;
     for (const CSimMember &member : raidSets[raidSet].members) {
         const CSimDrive *drive = member.missing ? nullptr : FindDrive(member.addr);
-        if (drive && (smallest == 0 || drive->sectors < smallest))
+        if (drive && (smallest == 0 || drive->sectors < smallest)) {
             smallest = drive->sectors;
+        }
     }
     return smallest;
 }
@@ -120,20 +129,24 @@ uint64_t CSimController::UsableMemberSectors(int raidSet) const
 std::vector<CSimSegment> CSimController::FreeSegments(int raidSet) const
 {
     std::vector<CSimSegment> used;
-    for (int v : raidSets[raidSet].volumes)
-        if (v >= 0 && size_t(v) < volumes.size() && volumes[v].exists)
+    for (int v : raidSets[raidSet].volumes) {
+        if (v >= 0 && static_cast<size_t>(v) < volumes.size() && volumes[v].exists) {
             used.push_back({volumes[v].memberStart, volumes[v].memberSectors});
+        }
+    }
     std::sort(used.begin(), used.end(), [](const CSimSegment &a, const CSimSegment &b) { return a.start < b.start; });
     std::vector<CSimSegment> free;
     uint64_t end = UsableMemberSectors(raidSet);
     uint64_t at = 0;
     for (const CSimSegment &segment : used) {
-        if (segment.start > at)
+        if (segment.start > at) {
             free.push_back({at, std::min(segment.start, end) - at});
+        }
         at = std::max(at, segment.start + segment.length);
     }
-    if (at < end)
+    if (at < end) {
         free.push_back({at, end - at});
+    }
     return free;
 }
 
@@ -161,28 +174,27 @@ int64_t LocalCalendarSeconds(time_t wall)
 {
     struct tm local {};
     localtime_r(&wall, &local);
-    return int64_t(timegm(&local));
+    return static_cast<int64_t>(timegm(&local));
 }
-} // namespace
+}  // namespace
 
 void CSimController::ControllerTime(struct tm &out) const
 {
-    time_t at = time_t(LocalCalendarSeconds(clock.WallTime()) + clockOffset);
+    time_t at = static_cast<time_t>(LocalCalendarSeconds(clock.WallTime()) + clockOffset);
     gmtime_r(&at, &out);
 }
 
 void CSimController::SetControllerTime(const struct tm &when)
 {
     struct tm copy = when;
-    clockOffset = int64_t(timegm(&copy)) - LocalCalendarSeconds(clock.WallTime());
+    clockOffset = static_cast<int64_t>(timegm(&copy)) - LocalCalendarSeconds(clock.WallTime());
 }
 
 uint32_t CSimController::EventTimeNow() const
 {
     struct tm now {};
     ControllerTime(now);
-    return EventCalendarTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
-                             now.tm_sec);
+    return EventCalendarTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
 }
 
 void CSimController::RecordEvent(uint8_t category, uint8_t code, uint8_t channel, const std::string &source)
@@ -216,16 +228,18 @@ int SimMinMembers(uint8_t level)
 uint64_t SimMemberSectors(uint8_t level, int members, uint64_t capacity)
 {
     int data = members;
-    if (level == GUI_LEVEL_RAID10)
+    if (level == GUI_LEVEL_RAID10) {
         data = members / 2;
-    else if (level == GUI_LEVEL_RAID3 || level == GUI_LEVEL_RAID5)
+    } else if (level == GUI_LEVEL_RAID3 || level == GUI_LEVEL_RAID5) {
         data = members - 1;
-    else if (level == GUI_LEVEL_RAID6)
+    } else if (level == GUI_LEVEL_RAID6) {
         data = members - 2;
-    else if (level == GUI_LEVEL_PASSTHROUGH)
+    } else if (level == GUI_LEVEL_PASSTHROUGH) {
         data = 1;
-    if (data < 1)
+    }
+    if (data < 1) {
         data = 1;
+    }
     uint64_t perMember = (capacity + data - 1) / data;
     return (perMember + GUI_FREE_SEGMENT_UNIT - 1) / GUI_FREE_SEGMENT_UNIT * GUI_FREE_SEGMENT_UNIT;
 }

@@ -30,22 +30,22 @@ public:
 
     CSimIdentity identity;
     std::vector<CSimDrive> drives;
-    std::vector<CSimRaidSet> raidSets;     // indexed by raid set number
-    std::vector<CSimVolume> volumes;       // indexed by volume set number
-    std::vector<CSimEnclosure> enclosures; // SAS controllers
-    CSimEnclosure controllerUnit;          // the controller's own monitor
+    std::vector<CSimRaidSet> raidSets;      // indexed by raid set number
+    std::vector<CSimVolume> volumes;        // indexed by volume set number
+    std::vector<CSimEnclosure> enclosures;  // SAS controllers
+    CSimEnclosure controllerUnit;           // the controller's own monitor
     CSimSetupArea setup;
     CSimEventLog events;
 
     bool IsSas() const { return identity.controllerType == 3; }
-    bool IsEnclosureModel() const;         // identify string says "Orvan JBOD Subsystem"
-    unsigned ModelNumber() const;          // the digits of the model name from its fifth character
+    bool IsEnclosureModel() const;  // identify string says "Orvan JBOD Subsystem"
+    unsigned ModelNumber() const;   // the digits of the model name from its fifth character
 
     // Drives.
     CSimDrive *FindDrive(CSimDriveAddr addr);
     const CSimDrive *FindDrive(CSimDriveAddr addr) const;
-    bool ValidAddress(CSimDriveAddr addr) const;   // a channel or slot that exists, empty or not
-    int SlotCount(uint8_t enclosure) const;        // channels of a channel controller
+    bool ValidAddress(CSimDriveAddr addr) const;  // a channel or slot that exists, empty or not
+    int SlotCount(uint8_t enclosure) const;       // channels of a channel controller
     // The drive number a raid set record lists for a member: the channel, or on
     // SAS controllers the slot counted over the enclosures in order.
     int DeviceIndex(CSimDriveAddr addr) const;
@@ -59,7 +59,7 @@ public:
 
     // Raid set geometry.
     uint64_t MinMemberSectors(int raidSet) const;
-    uint64_t UsableMemberSectors(int raidSet) const; // whole allocation units
+    uint64_t UsableMemberSectors(int raidSet) const;  // whole allocation units
     std::vector<CSimSegment> FreeSegments(int raidSet) const;
     // Where the next volume of the given space per member fits, or false.
     bool FindSpace(int raidSet, uint64_t memberSectors, uint64_t &start) const;
@@ -94,7 +94,7 @@ public:
 
 private:
     CSimClock &clock;
-    int64_t clockOffset = 0; // controller calendar minus host local calendar, seconds
+    int64_t clockOffset = 0;  // controller calendar minus host local calendar, seconds
     bool loggedIn = false;
     bool changed = false;
 };

@@ -30,8 +30,8 @@ std::string ProfileTag(const std::string &profile)
 {
     std::string tag = std::filesystem::path(profile).stem().string();
     for (char &c : tag) {
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '_';
+        const bool safe =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         if (!safe) {
             c = '_';
         }
@@ -111,9 +111,8 @@ bool CSimDemoHost::Start(const sSimDemoOptions &options, std::string &error)
         }
         const int hostNumber = number + 1;
         const std::string model = unit->Model().identity.model;
-        host.AddDevice(std::make_unique<CSimKernelDriver>(*unit, host.Inner(),
-                                                          CSimKernelDriver::ControllerEntry(hostNumber),
-                                                          static_cast<uint32_t>(number)));
+        host.AddDevice(std::make_unique<CSimKernelDriver>(
+            *unit, host.Inner(), CSimKernelDriver::ControllerEntry(hostNumber), static_cast<uint32_t>(number)));
         host.AddDevice(Volume(hostNumber, model));
         units.push_back(std::move(unit));
     }

@@ -14,8 +14,8 @@
 
 struct sSimDemoOptions {
     std::vector<std::string> profiles = {"sata", "sas"};
-    std::string stateDir;   // empty: nothing is kept between runs
-    bool reset = false;     // forget the kept state first
+    std::string stateDir;  // empty: nothing is kept between runs
+    bool reset = false;    // forget the kept state first
 };
 
 // The profile list of a comma-separated text; empty items are skipped.
@@ -40,5 +40,5 @@ private:
 
     std::unique_ptr<CSimClock> clock;
     std::vector<std::unique_ptr<CSimUnit>> units;
-    CSimHost host; // after the units: its devices refer to them
+    CSimHost host;  // after the units: its devices refer to them
 };

@@ -7,8 +7,8 @@
 
 #include "sim/SimCommandTable.h"
 
-void SimAddPassthroughCommands(CSimCommandTable &table); // 0x40 .. 0x43
-void SimAddSmartCommands(CSimCommandTable &table);       // 0x1C
+void SimAddPassthroughCommands(CSimCommandTable &table);  // 0x40 .. 0x43
+void SimAddSmartCommands(CSimCommandTable &table);        // 0x1C
 
 // Event codes of the device category for pass-through disks.
 enum SimDeviceEvent : uint8_t {

@@ -7,7 +7,7 @@
 std::vector<uint8_t> SimDataFrame(const std::vector<uint8_t> &body)
 {
     std::vector<uint8_t> frame(body.size() + ORV_FRAME_OVERHEAD);
-    OrvBuildFrame(frame.data(), body.data(), int(body.size()));
+    OrvBuildFrame(frame.data(), body.data(), static_cast<int>(body.size()));
     return frame;
 }
 
@@ -19,52 +19,62 @@ std::vector<uint8_t> SimStatusFrame(uint8_t status)
 namespace {
 bool HeaderOk(const uint8_t *frame, size_t length)
 {
-    return length >= size_t(ORV_FRAME_OVERHEAD) && frame[0] == ORV_FRAME_HEAD0 && frame[1] == ORV_FRAME_HEAD1 &&
-           frame[2] == ORV_FRAME_HEAD2 && length >= size_t(OrvFrameBodyLength(frame)) + ORV_FRAME_OVERHEAD;
+    return length >= static_cast<size_t>(ORV_FRAME_OVERHEAD) && frame[0] == ORV_FRAME_HEAD0 &&
+           frame[1] == ORV_FRAME_HEAD1 && frame[2] == ORV_FRAME_HEAD2 &&
+           length >= static_cast<size_t>(OrvFrameBodyLength(frame)) + ORV_FRAME_OVERHEAD;
 }
-} // namespace
+}  // namespace
 
 bool SimFrameIntact(const uint8_t *frame, size_t length)
 {
-    if (!HeaderOk(frame, length))
+    if (!HeaderOk(frame, length)) {
         return false;
-    return OrvCkFrameValid(const_cast<uint8_t *>(frame), int(length)) == 1;
+    }
+    return OrvCkFrameValid(const_cast<uint8_t *>(frame), static_cast<int>(length)) == 1;
 }
 
 CSimEngine::CSimEngine(CSimController &model, sSimFaultOptions faults)
     : model(model), faults(std::move(faults)), commands(SimStandardCommands())
-{
-}
+{}
 
 std::vector<uint8_t> CSimEngine::Answer(const uint8_t *frame, size_t length)
 {
-    if (!HeaderOk(frame, length))
+    if (!HeaderOk(frame, length)) {
         return {};
-    if (!SimFrameIntact(frame, length))
+    }
+    if (!SimFrameIntact(frame, length)) {
         return SimStatusFrame(GUI_CHECKSUM_ERROR);
+    }
     int bodyLength = OrvFrameBodyLength(frame);
-    if (bodyLength == 0)
+    if (bodyLength == 0) {
         return SimStatusFrame(GUI_UNSUPPORTED_COMMAND);
-    sSimRequest request{frame[ORV_FRAME_BODY_OFFSET], frame + ORV_FRAME_BODY_OFFSET + 1, size_t(bodyLength - 1)};
+    }
+    sSimRequest request{frame[ORV_FRAME_BODY_OFFSET], frame + ORV_FRAME_BODY_OFFSET + 1,
+                        static_cast<size_t>(bodyLength - 1)};
     const sSimCommand *command = commands.Find(request.command);
-    if (!command || !command->handler)
+    if (!command || !command->handler) {
         return SimStatusFrame(GUI_UNSUPPORTED_COMMAND);
-    if (!command->openWithoutLogin && model.PasswordSet() && !model.LoggedIn() && command->changes(request))
+    }
+    if (!command->openWithoutLogin && model.PasswordSet() && !model.LoggedIn() && command->changes(request)) {
         return SimStatusFrame(GUI_PASSWORD_REQUIRED);
+    }
 
     // Background work catches up with the clock before the controller answers.
     SimAdvanceArrayWork(model);
     CSimResponse response;
     command->handler(model, request, response);
-    if (model.TakeChanged() && changeHook && !changeHook())
+    if (model.TakeChanged() && changeHook && !changeHook()) {
         return SimStatusFrame(GUI_INTERNAL_ERROR);
-    if (response.IsStatus())
+    }
+    if (response.IsStatus()) {
         return SimStatusFrame(response.StatusCode());
+    }
     std::vector<uint8_t> body = response.Body();
     // A one-byte body would read as a status reply; only the event counter
     // poll is exempt from that reading.
-    if (body.size() == 1 && request.command != ORV_CMD_POLL_EVENT)
+    if (body.size() == 1 && request.command != ORV_CMD_POLL_EVENT) {
         body.push_back(0);
+    }
     return SimDataFrame(body);
 }
 
@@ -72,20 +82,24 @@ sSimReply CSimEngine::Process(const uint8_t *frame, size_t length)
 {
     requests++;
     sSimReply reply;
-    if (faults.silentAfter && requests > *faults.silentAfter)
+    if (faults.silentAfter && requests > *faults.silentAfter) {
         return reply;
-    auto forced = length > size_t(ORV_FRAME_BODY_OFFSET) ? faults.forcedStatus.find(frame[ORV_FRAME_BODY_OFFSET])
-                                                          : faults.forcedStatus.end();
-    if (forced != faults.forcedStatus.end() && SimFrameIntact(frame, length))
+    }
+    auto forced = length > static_cast<size_t>(ORV_FRAME_BODY_OFFSET)
+                      ? faults.forcedStatus.find(frame[ORV_FRAME_BODY_OFFSET])
+                      : faults.forcedStatus.end();
+    if (forced != faults.forcedStatus.end() && SimFrameIntact(frame, length)) {
         reply.frame = SimStatusFrame(forced->second);
-    else
+    } else {
         reply.frame = Answer(frame, length);
+    }
     if (reply.frame.empty() || Hit(faults.dropEvery)) {
         reply.frame.clear();
         return reply;
     }
-    if (Hit(faults.corruptEvery))
-        reply.frame.back() = uint8_t(reply.frame.back() + 1);
+    if (Hit(faults.corruptEvery)) {
+        reply.frame.back() = static_cast<uint8_t>(reply.frame.back() + 1);
+    }
     reply.copies = Hit(faults.duplicateEvery) ? 2 : 1;
     reply.delayMs = faults.delayMs;
     reply.pieceBytes = faults.splitBytes;

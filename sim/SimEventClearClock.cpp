@@ -23,8 +23,9 @@ void ClearEvents(CSimController &model, const sSimRequest &, CSimResponse &respo
 void SetTime(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
     if (request.length != TIME_REQUEST_SIZE || request.At(0) != TIME_REQUEST_MARK ||
-        std::memcmp(request.params + 1, TIME_ACCESS_CODE, 8) != 0)
+        std::memcmp(request.params + 1, TIME_ACCESS_CODE, 8) != 0) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     struct tm when {};
     when.tm_year = 100 + request.At(9);
     when.tm_mon = request.At(10) - 1;
@@ -33,14 +34,15 @@ void SetTime(CSimController &model, const sSimRequest &request, CSimResponse &re
     when.tm_min = request.At(13);
     when.tm_sec = request.At(14);
     if (when.tm_mon < 0 || when.tm_mon > 11 || when.tm_mday < 1 || when.tm_mday > 31 || when.tm_hour > 23 ||
-        when.tm_min > 59 || when.tm_sec > 59)
+        when.tm_min > 59 || when.tm_sec > 59) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     model.SetControllerTime(when);
     model.MarkChanged();
     response.Status(GUI_OK);
 }
 
-} // namespace
+}  // namespace
 
 void SimAddEventClearClockCommands(CSimCommandTable &table)
 {

@@ -13,13 +13,14 @@ void PollEvent(CSimController &model, const sSimRequest &, CSimResponse &respons
 
 void GetEventPage(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1 || request.At(0) >= model.events.PageCount())
+    if (request.length < 1 || request.At(0) >= model.events.PageCount()) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     uint8_t page[EVENT_PAGE_SIZE];
     model.events.Page(request.At(0), page);
     response.Data(page, sizeof(page));
 }
-} // namespace
+}  // namespace
 
 void SimAddEventCommands(CSimCommandTable &table)
 {

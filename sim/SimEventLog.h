@@ -39,9 +39,8 @@ public:
 private:
     uint32_t capacity;
     uint64_t total = 0;
-    std::deque<sEVET_DATA> events; // newest first
+    std::deque<sEVET_DATA> events;  // newest first
 };
 
 // An event record with its source name cut or padded to 16 characters.
-sEVET_DATA SimMakeEvent(uint8_t category, uint8_t code, uint8_t channel, uint32_t time,
-                        const std::string &source);
+sEVET_DATA SimMakeEvent(uint8_t category, uint8_t code, uint8_t channel, uint32_t time, const std::string &source);

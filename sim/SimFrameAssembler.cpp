@@ -13,10 +13,12 @@ void CSimFrameAssembler::SkipToHeader()
     size_t start = 0;
     while (start < pending.size()) {
         size_t n = 0;
-        while (n < ORV_FRAME_HEADER_SIZE && start + n < pending.size() && pending[start + n] == header[n])
+        while (n < ORV_FRAME_HEADER_SIZE && start + n < pending.size() && pending[start + n] == header[n]) {
             n++;
-        if (n == ORV_FRAME_HEADER_SIZE || start + n == pending.size())
-            break; // a header, or the start of one still arriving
+        }
+        if (n == ORV_FRAME_HEADER_SIZE || start + n == pending.size()) {
+            break;  // a header, or the start of one still arriving
+        }
         start++;
     }
     pending.erase(pending.begin(), pending.begin() + start);
@@ -25,11 +27,13 @@ void CSimFrameAssembler::SkipToHeader()
 bool CSimFrameAssembler::Next(std::vector<uint8_t> &frame)
 {
     SkipToHeader();
-    if (pending.size() < size_t(ORV_FRAME_BODY_OFFSET))
+    if (pending.size() < static_cast<size_t>(ORV_FRAME_BODY_OFFSET)) {
         return false;
-    size_t total = size_t(OrvFrameBodyLength(pending.data())) + ORV_FRAME_OVERHEAD;
-    if (pending.size() < total)
+    }
+    size_t total = static_cast<size_t>(OrvFrameBodyLength(pending.data())) + ORV_FRAME_OVERHEAD;
+    if (pending.size() < total) {
         return false;
+    }
     frame.assign(pending.begin(), pending.begin() + total);
     pending.erase(pending.begin(), pending.begin() + total);
     return true;

@@ -46,7 +46,7 @@ private:
 
     COrvHost &inner;
     std::vector<std::unique_ptr<CSimSgDevice>> devices;
-    std::map<int, int> openDevices; // descriptor -> device number
+    std::map<int, int> openDevices;  // descriptor -> device number
     std::map<int, std::string> serialPorts;
     std::string lockDirectory;
 };

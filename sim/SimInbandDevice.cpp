@@ -19,8 +19,7 @@ bool IsCdb(const sg_io_hdr_t *hdr, unsigned char opcode)
 
 CSimInbandDevice::CSimInbandDevice(CSimUnit &unitRef, sSG_DEVICE_ENTRY entry)
     : CSimSgDevice(std::move(entry), "RaidCtrl", "In Band Device", "1.0"), unit(unitRef)
-{
-}
+{}
 
 sSG_DEVICE_ENTRY CSimInbandDevice::DeviceEntry(int host)
 {

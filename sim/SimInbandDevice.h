@@ -30,5 +30,5 @@ private:
     void Reply(sg_io_hdr_t *hdr, unsigned char cmd, const std::vector<uint8_t> &frame, bool withData);
 
     CSimUnit &unit;
-    std::deque<uint8_t> stream; // reply to streamed requests, without its header
+    std::deque<uint8_t> stream;  // reply to streamed requests, without its header
 };

@@ -18,15 +18,17 @@ void SystemInfo(CSimController &model, const sSimRequest &, CSimResponse &respon
 
 void RaidSetInfo(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1 || request.At(0) >= model.raidSets.size())
+    if (request.length < 1 || request.At(0) >= model.raidSets.size()) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     response.Record(SimRaidSetRecord(model, request.At(0)));
 }
 
 void VolumeSetInfo(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1 || request.At(0) >= model.volumes.size())
+    if (request.length < 1 || request.At(0) >= model.volumes.size()) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     response.Record(SimVolumeRecord(model, request.At(0)));
 }
 
@@ -34,11 +36,12 @@ void VolumeSetInfo(CSimController &model, const sSimRequest &request, CSimRespon
 void DriveInfo(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
     CSimDriveAddr addr{request.At(1), request.At(0)};
-    if (request.length < 2 || !model.ValidAddress(addr))
+    if (request.length < 2 || !model.ValidAddress(addr)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     response.Record(SimDriveRecord(model, addr));
 }
-} // namespace
+}  // namespace
 
 void SimAddInfoCommands(CSimCommandTable &table)
 {

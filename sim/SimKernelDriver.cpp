@@ -11,12 +11,9 @@ constexpr uint32_t kEmptyPollEvery = 8;
 }  // namespace
 
 CSimKernelDriver::CSimKernelDriver(CSimUnit &unitRef, COrvHost &clockRef, sSG_DEVICE_ENTRY entry, uint32_t seed)
-    : CSimSgDevice(std::move(entry), ORV_SG_CONTROLLER_VENDOR, unitRef.Model().identity.model, "1.0"),
-      unit(unitRef),
-      clock(clockRef),
-      pieces(seed == 0 ? 1 : seed)
-{
-}
+    : CSimSgDevice(std::move(entry), ORV_SG_CONTROLLER_VENDOR, unitRef.Model().identity.model, "1.0"), unit(unitRef),
+      clock(clockRef), pieces(seed == 0 ? 1 : seed)
+{}
 
 sSG_DEVICE_ENTRY CSimKernelDriver::ControllerEntry(int host)
 {

@@ -45,7 +45,7 @@ private:
     COrvHost &clock;
     CSimFrameAssembler assembler;
     std::deque<uint8_t> arrived;
-    std::vector<Pending> pending; // in due order
+    std::vector<Pending> pending;  // in due order
     size_t pieceLimit = ORVMSR_MAX_WRITE;
     std::minstd_rand pieces;
 };

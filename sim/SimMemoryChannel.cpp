@@ -20,32 +20,37 @@ bool AccessCodeOk(const sSimRequest &request)
 
 void ReadSetupPage(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (model.setup.Pages() == 0)
+    if (model.setup.Pages() == 0) {
         return response.Status(GUI_UNSUPPORTED_COMMAND);
+    }
     uint8_t page[ORV_SETUP_PAGE_SIZE];
-    if (!model.setup.ReadPage(request.At(offsetof(sMEM_CHANNEL_REQ, mcPageOrOffsetLow)), page))
+    if (!model.setup.ReadPage(request.At(offsetof(sMEM_CHANNEL_REQ, mcPageOrOffsetLow)), page)) {
         return response.Status(GUI_END_OF_DATA);
+    }
     response.Data(page, sizeof(page));
 }
 
 void WriteSetupData(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (model.setup.Pages() == 0)
+    if (model.setup.Pages() == 0) {
         return response.Status(GUI_UNSUPPORTED_COMMAND);
+    }
     int offset = request.At(offsetof(sMEM_CHANNEL_REQ, mcPageOrOffsetLow)) |
                  request.At(offsetof(sMEM_CHANNEL_REQ, mcOffsetHigh)) << 8;
     int length = request.At(offsetof(sMEM_CHANNEL_REQ, mcLength));
-    if (request.length < size_t(MC_HEADER_LEN + length) ||
-        !model.setup.Write(offset, request.params + MC_HEADER_LEN, length))
+    if (request.length < static_cast<size_t>(MC_HEADER_LEN + length) ||
+        !model.setup.Write(offset, request.params + MC_HEADER_LEN, length)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     model.MarkChanged();
     response.Status(GUI_OK);
 }
 
 void MemoryChannel(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (!AccessCodeOk(request))
+    if (!AccessCodeOk(request)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     switch (request.At(FUNCTION_BYTE)) {
     case MC_READ_SETUP_PAGE:
         return ReadSetupPage(model, request, response);
@@ -56,7 +61,7 @@ void MemoryChannel(CSimController &model, const sSimRequest &request, CSimRespon
     case MC_VOLUME_MAP_A:
     case MC_VOLUME_MAP_B:
         return response.Data(SimVolumeBitMap(model, request.At(FUNCTION_BYTE)));
-    case MC_FIRMWARE_BLOCK: // firmware loading is not simulated yet
+    case MC_FIRMWARE_BLOCK:  // firmware loading is not simulated yet
     default:
         return response.Status(GUI_UNSUPPORTED_COMMAND);
     }
@@ -67,7 +72,7 @@ bool MemoryChannelChanges(const sSimRequest &request)
     uint8_t function = request.At(FUNCTION_BYTE);
     return function == MC_WRITE_SETUP_DATA || function == MC_FIRMWARE_BLOCK;
 }
-} // namespace
+}  // namespace
 
 void SimAddMemoryChannel(CSimCommandTable &table)
 {

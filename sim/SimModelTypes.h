@@ -22,26 +22,26 @@ struct CSimDrive {
     std::string serial;
     std::string firmware;
     uint64_t sectors = 0;
-    bool sas = false;              // a SAS drive; otherwise ATA/SATA
+    bool sas = false;  // a SAS drive; otherwise ATA/SATA
     uint64_t sasAddress = 0;
     bool failed = false;
     bool offline = false;
     bool hotSpare = false;
     uint32_t mediaErrors = 0;
     uint32_t timeouts = 0;
-    uint8_t temperature = 30;      // degrees Celsius
-    uint16_t rpm = 0;              // SAS drives
+    uint8_t temperature = 30;  // degrees Celsius
+    uint16_t rpm = 0;          // SAS drives
     std::array<uint8_t, 5> smartValue{100, 100, 100, 100, 100};
     std::array<uint8_t, 5> smartThreshold{6, 0, 36, 30, 97};
-    uint8_t calRetriesValue = 255; // 255: not reported
+    uint8_t calRetriesValue = 255;  // 255: not reported
     uint8_t calRetriesThreshold = 0;
     std::array<uint64_t, 18> errorLog{};
     // The identify light and the drive tests (not saved: a restart ends them).
     bool identifying = false;
-    uint8_t selfTest = 0;          // off-line operation running: its argument, 0 for none
-    uint64_t selfTestEnd = 0;      // clock reading at which it ends, microseconds
-    uint8_t rwState = 0;           // read/write test: 0 never run, 4 done, 5 running, 6 stopped
-    uint64_t rwEnd = 0;            // clock reading at which a running one ends
+    uint8_t selfTest = 0;      // off-line operation running: its argument, 0 for none
+    uint64_t selfTestEnd = 0;  // clock reading at which it ends, microseconds
+    uint8_t rwState = 0;       // read/write test: 0 never run, 4 done, 5 running, 6 stopped
+    uint64_t rwEnd = 0;        // clock reading at which a running one ends
 };
 
 // A raid set member: a drive address, or a missing member.
@@ -54,17 +54,17 @@ struct CSimRaidSet {
     bool exists = false;
     std::string name;
     std::vector<CSimMember> members;
-    bool complete = true;          // all members there and the raid set active
-    bool passThrough = false;      // the hidden raid set of a pass-through disk
+    bool complete = true;      // all members there and the raid set active
+    bool passThrough = false;  // the hidden raid set of a pass-through disk
     bool degraded = false;
-    std::vector<int> volumes;      // volume set numbers, in the raid set's own order
+    std::vector<int> volumes;  // volume set numbers, in the raid set's own order
 };
 
 struct CSimVolume {
     bool exists = false;
     std::string name;
-    uint64_t capacity = 0;         // sectors presented to the host
-    uint8_t level = 3;             // GUI_LEVEL_... code
+    uint64_t capacity = 0;  // sectors presented to the host
+    uint8_t level = 3;      // GUI_LEVEL_... code
     uint32_t stripeSectors = 128;
     uint8_t channel = 0;
     uint8_t id = 0;
@@ -72,22 +72,22 @@ struct CSimVolume {
     uint8_t tagQueuing = 1;
     uint8_t cacheMode = 1;
     uint8_t speed = 0;
-    uint32_t state = 0;            // GUI_VOL_... bits
-    uint32_t progress = 0;         // tenths of a percent
+    uint32_t state = 0;     // GUI_VOL_... bits
+    uint32_t progress = 0;  // tenths of a percent
     int raidSet = -1;
-    uint64_t memberStart = 0;      // where the volume begins on each member, sectors
-    uint64_t memberSectors = 0;    // space it takes on each member, sectors
-    uint32_t flags = 0;            // GUI_VOL_SPAN_... bits
-    uint8_t raidSetCount = 0;      // raid sets of a spanning volume
-    std::vector<int> spanParts;    // a spanning volume: the volume numbers of its part in each raid set
-    double workCarry = 0;          // not saved: the fraction of a tenth of progress done
+    uint64_t memberStart = 0;    // where the volume begins on each member, sectors
+    uint64_t memberSectors = 0;  // space it takes on each member, sectors
+    uint32_t flags = 0;          // GUI_VOL_SPAN_... bits
+    uint8_t raidSetCount = 0;    // raid sets of a spanning volume
+    std::vector<int> spanParts;  // a spanning volume: the volume numbers of its part in each raid set
+    double workCarry = 0;        // not saved: the fraction of a tenth of progress done
 };
 
 // One sensor: its name, reading and (for voltages) nominal value.
 struct CSimSensor {
     std::string name;
-    int32_t value = 0;             // millivolts, RPM, 1 = OK, degrees Celsius
-    int32_t nominal = 0;           // millivolts, voltages only
+    int32_t value = 0;    // millivolts, RPM, 1 = OK, degrees Celsius
+    int32_t nominal = 0;  // millivolts, voltages only
 };
 
 // Battery byte values besides a charge in percent.
@@ -98,9 +98,9 @@ struct CSimMonitor {
     std::vector<CSimSensor> fans;
     std::vector<CSimSensor> powers;
     std::vector<CSimSensor> temps;
-    int battery = SIM_NO_BATTERY_SUPPORT; // else the battery byte
-    int ups = -1;                  // UPS status byte, -1 when the tail has none
-    bool driveTemps = false;       // channel monitor: one temperature per channel follows
+    int battery = SIM_NO_BATTERY_SUPPORT;  // else the battery byte
+    int ups = -1;                          // UPS status byte, -1 when the tail has none
+    bool driveTemps = false;               // channel monitor: one temperature per channel follows
 };
 
 struct CSimEnclosure {
@@ -116,7 +116,7 @@ struct CSimEnclosure {
 // What the system information record and the identify string say.
 struct CSimIdentity {
     std::string product = "Orvan RAID Subsystem";
-    std::string model;             // 8 characters, such as "ORV-1680"
+    std::string model;  // 8 characters, such as "ORV-1680"
     std::string serial;
     std::string firmware;
     std::string bootRom;
@@ -140,5 +140,5 @@ struct CSimIdentity {
     uint32_t memoryMhz = 0;
     uint32_t eventCount = 256;
     std::array<uint8_t, 6> mac{};
-    int setupPages = 0;            // 0: no setup pages
+    int setupPages = 0;  // 0: no setup pages
 };

@@ -9,53 +9,57 @@
 namespace {
 void Put16(std::vector<uint8_t> &out, uint32_t value)
 {
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+    out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 void Put32(std::vector<uint8_t> &out, uint32_t value)
 {
-    for (int i = 0; i < 4; i++)
-        out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < 4; i++) {
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
 }
 
 uint8_t TemperatureByte(int32_t celsius)
 {
-    return uint8_t(std::clamp(celsius, 0, 127));
+    return static_cast<uint8_t>(std::clamp(celsius, 0, 127));
 }
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> SimMonitorReply(const CSimController &model)
 {
     const CSimMonitor &mon = model.controllerUnit.monitor;
     std::vector<uint8_t> temps;
-    for (const CSimSensor &t : mon.temps)
+    for (const CSimSensor &t : mon.temps) {
         temps.push_back(TemperatureByte(t.value));
+    }
     for (int c = 0; mon.driveTemps && c < model.identity.channels; c++) {
-        const CSimDrive *drive = model.FindDrive({0, uint8_t(c)});
+        const CSimDrive *drive = model.FindDrive({0, static_cast<uint8_t>(c)});
         temps.push_back(drive ? TemperatureByte(drive->temperature) : 0);
     }
-    std::vector<uint8_t> out{uint8_t(mon.fans.size()), uint8_t(mon.voltages.size()), uint8_t(temps.size()),
-                             uint8_t(mon.powers.size())};
-    for (const CSimSensor &fan : mon.fans)
-        Put16(out, fan.value < 0 ? HWMON_FAN_NOT_AVAILABLE : uint32_t(fan.value));
+    std::vector<uint8_t> out{static_cast<uint8_t>(mon.fans.size()), static_cast<uint8_t>(mon.voltages.size()),
+                             static_cast<uint8_t>(temps.size()), static_cast<uint8_t>(mon.powers.size())};
+    for (const CSimSensor &fan : mon.fans) {
+        Put16(out, fan.value < 0 ? HWMON_FAN_NOT_AVAILABLE : static_cast<uint32_t>(fan.value));
+    }
     for (const CSimSensor &v : mon.voltages) {
-        Put16(out, uint32_t(v.nominal));
-        Put16(out, uint32_t(v.value));
+        Put16(out, static_cast<uint32_t>(v.nominal));
+        Put16(out, static_cast<uint32_t>(v.value));
     }
     out.insert(out.end(), temps.begin(), temps.end());
     if (!mon.powers.empty()) {
         uint8_t bits = 0;
-        for (size_t i = 0; i < mon.powers.size() && i < 8; i++)
-            bits |= uint8_t((mon.powers[i].value == 1 ? 1u : 0u) << i);
+        for (size_t i = 0; i < mon.powers.size() && i < 8; i++) {
+            bits |= static_cast<uint8_t>((mon.powers[i].value == 1 ? 1u : 0u) << i);
+        }
         out.push_back(bits);
         out.insert(out.end(), mon.powers.size() - 1, 0);
     }
     if (mon.battery != SIM_NO_BATTERY_SUPPORT) {
         out.insert(out.end(), std::begin(HWMON_BATTERY_MARK), std::end(HWMON_BATTERY_MARK));
-        out.push_back(uint8_t(mon.battery));
+        out.push_back(static_cast<uint8_t>(mon.battery));
     } else if (mon.ups >= 0) {
-        out.push_back(uint8_t(mon.ups));
+        out.push_back(static_cast<uint8_t>(mon.ups));
     }
     return out;
 }
@@ -68,10 +72,10 @@ sGUI_ENC_PROPERTY SimEnclosureProperty(const CSimEnclosure &unit)
     SimCopyText(property.gepRevision, sizeof(property.gepRevision), unit.revision);
     property.gepType = unit.type;
     property.gepSlots = unit.slots;
-    property.gepVoltages = uint8_t(unit.monitor.voltages.size());
-    property.gepFans = uint8_t(unit.monitor.fans.size());
-    property.gepPowers = uint8_t(unit.monitor.powers.size());
-    property.gepTemps = uint8_t(unit.monitor.temps.size());
+    property.gepVoltages = static_cast<uint8_t>(unit.monitor.voltages.size());
+    property.gepFans = static_cast<uint8_t>(unit.monitor.fans.size());
+    property.gepPowers = static_cast<uint8_t>(unit.monitor.powers.size());
+    property.gepTemps = static_cast<uint8_t>(unit.monitor.temps.size());
     return property;
 }
 
@@ -98,7 +102,7 @@ const std::vector<CSimSensor> *SensorsOfType(const CSimMonitor &mon, uint8_t typ
         return nullptr;
     }
 }
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> SimEnclosureDescriptor(const CSimEnclosure &unit, uint8_t type)
 {
@@ -107,13 +111,14 @@ std::vector<uint8_t> SimEnclosureDescriptor(const CSimEnclosure &unit, uint8_t t
         for (int s = 0; s < unit.slots && s < ENC_MAX_ELEMENTS; s++) {
             char fallback[ENC_NAME_SIZE];
             snprintf(fallback, sizeof(fallback), "SLOT %02d", s + 1);
-            PutName(out, size_t(s) < unit.slotNames.size() ? unit.slotNames[s] : fallback);
+            PutName(out, static_cast<size_t>(s) < unit.slotNames.size() ? unit.slotNames[s] : fallback);
         }
         return out;
     }
     const std::vector<CSimSensor> *sensors = SensorsOfType(unit.monitor, type);
-    for (size_t i = 0; sensors && i < sensors->size() && i < ENC_MAX_ELEMENTS; i++)
+    for (size_t i = 0; sensors && i < sensors->size() && i < ENC_MAX_ELEMENTS; i++) {
         PutName(out, (*sensors)[i].name);
+    }
     return out;
 }
 
@@ -122,8 +127,9 @@ std::vector<uint8_t> SimEnclosureValues(const CSimEnclosure &unit)
     std::vector<uint8_t> out;
     for (uint8_t type = ENC_DESC_VOLTAGES; type <= ENC_DESC_TEMPS; type++) {
         const std::vector<CSimSensor> &sensors = *SensorsOfType(unit.monitor, type);
-        for (const CSimSensor &sensor : sensors)
-            Put32(out, uint32_t(sensor.value));
+        for (const CSimSensor &sensor : sensors) {
+            Put32(out, static_cast<uint32_t>(sensor.value));
+        }
         out.insert(out.end(), sensors.size() * (ENC_VALUE_BLOCK - 4), 0);
     }
     return out;

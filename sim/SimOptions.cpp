@@ -52,10 +52,11 @@ bool Listen(const std::string &text, sSimOptions &options)
     uint64_t port = 0;
     in_addr parsed{};
     if (colon == std::string::npos || !Number(text.substr(colon + 1), 65535, port) ||
-        inet_pton(AF_INET, text.substr(0, colon).c_str(), &parsed) != 1)
+        inet_pton(AF_INET, text.substr(0, colon).c_str(), &parsed) != 1) {
         return false;
+    }
     options.listenAddress = text.substr(0, colon);
-    options.listenPort = uint16_t(port);
+    options.listenPort = static_cast<uint16_t>(port);
     return true;
 }
 
@@ -64,19 +65,23 @@ bool ForcedStatus(const std::string &text, sSimFaultOptions &faults)
     size_t equals = text.find('=');
     uint64_t code = 0, status = 0;
     if (equals == std::string::npos || !Number(text.substr(0, equals), 255, code) ||
-        !Number(text.substr(equals + 1), 255, status))
+        !Number(text.substr(equals + 1), 255, status)) {
         return false;
-    faults.forcedStatus[uint8_t(code)] = uint8_t(status);
+    }
+    faults.forcedStatus[static_cast<uint8_t>(code)] = static_cast<uint8_t>(status);
     return true;
 }
 
 bool ValidPassword(const std::string &text)
 {
-    if (text.size() > 15)
+    if (text.size() > 15) {
         return false;
-    for (char c : text)
-        if (!isalnum(static_cast<unsigned char>(c)))
+    }
+    for (char c : text) {
+        if (!isalnum(static_cast<unsigned char>(c))) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -86,9 +91,10 @@ Setter Count(uint32_t sSimFaultOptions::*field, uint64_t maximum)
 {
     return [field, maximum](const std::string &text, sSimOptions &o) {
         uint64_t value = 0;
-        if (!Number(text, maximum, value))
+        if (!Number(text, maximum, value)) {
             return false;
-        o.faults.*field = uint32_t(value);
+        }
+        o.faults.*field = static_cast<uint32_t>(value);
         return true;
     };
 }
@@ -113,15 +119,16 @@ const std::map<std::string, Setter> &ValueOptions()
         {"--silent-after",
          [](const std::string &t, sSimOptions &o) {
              uint64_t value = 0;
-             if (!SimParseNumber(t, value))
+             if (!SimParseNumber(t, value)) {
                  return false;
+             }
              o.faults.silentAfter = value;
              return true;
          }},
     };
     return options;
 }
-} // namespace
+}  // namespace
 
 bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &error)
 {
@@ -143,11 +150,11 @@ bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &e
             return false;
         }
         std::string value;
-        if (equals != std::string::npos)
+        if (equals != std::string::npos) {
             value = word.substr(equals + 1);
-        else if (i + 1 < argc)
+        } else if (i + 1 < argc) {
             value = argv[++i];
-        else {
+        } else {
             error = name + " needs a value";
             return false;
         }

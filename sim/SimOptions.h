@@ -11,7 +11,7 @@ constexpr uint16_t SIM_DEFAULT_PORT = 7890;
 
 struct sSimOptions {
     std::string profile = "sata";
-    std::string statePath;             // empty: nothing is saved
+    std::string statePath;  // empty: nothing is saved
     std::string listenAddress = "127.0.0.1";
     uint16_t listenPort = SIM_DEFAULT_PORT;
     bool pty = false;

@@ -12,8 +12,9 @@ constexpr size_t PASSWORD_MAX = 15;
 void CheckPassword(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
     size_t length = request.At(0);
-    if (request.length < 1 + PASSWORD_MAX || length > PASSWORD_MAX)
+    if (request.length < 1 + PASSWORD_MAX || length > PASSWORD_MAX) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     std::string given(reinterpret_cast<const char *>(request.params) + 1, length);
     response.Status(model.Login(given) ? GUI_OK : GUI_INVALID_PASSWORD);
 }
@@ -23,7 +24,7 @@ void LogOut(CSimController &model, const sSimRequest &, CSimResponse &response)
     model.Logout();
     response.Status(GUI_OK);
 }
-} // namespace
+}  // namespace
 
 void SimAddPasswordCommands(CSimCommandTable &table)
 {

@@ -15,22 +15,26 @@ namespace fs = std::filesystem;
 
 std::string SimFindProfile(const std::string &nameOrFile)
 {
-    if (nameOrFile.find('/') != std::string::npos || fs::path(nameOrFile).extension() == ".ini")
+    if (nameOrFile.find('/') != std::string::npos || fs::path(nameOrFile).extension() == ".ini") {
         return fs::exists(nameOrFile) ? nameOrFile : "";
+    }
     std::vector<fs::path> folders;
-    if (const char *env = getenv("ORVSIM_PROFILE_DIR"))
+    if (const char *env = getenv("ORVSIM_PROFILE_DIR")) {
         folders.emplace_back(env);
+    }
 #ifdef ORVSIM_PROFILE_DIR
     folders.emplace_back(ORVSIM_PROFILE_DIR);
 #endif
     char self[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n > 0)
-        folders.push_back(fs::path(std::string(self, size_t(n))).parent_path() / "profiles");
+    if (n > 0) {
+        folders.push_back(fs::path(std::string(self, static_cast<size_t>(n))).parent_path() / "profiles");
+    }
     for (const fs::path &folder : folders) {
         fs::path candidate = folder / (nameOrFile + ".ini");
-        if (fs::exists(candidate))
+        if (fs::exists(candidate)) {
             return candidate.string();
+        }
     }
     return "";
 }
@@ -40,53 +44,63 @@ const char *CONTROLLER = "controller";
 
 uint8_t Byte(CSimProfileReader &reader, const char *key, uint8_t fallback, uint8_t maximum = 255)
 {
-    return uint8_t(reader.Number(CONTROLLER, key, fallback, maximum));
+    return static_cast<uint8_t>(reader.Number(CONTROLLER, key, fallback, maximum));
 }
 
 uint32_t Word(CSimProfileReader &reader, const char *key, uint32_t fallback = 0)
 {
-    return uint32_t(reader.Number(CONTROLLER, key, fallback, UINT32_MAX));
+    return static_cast<uint32_t>(reader.Number(CONTROLLER, key, fallback, UINT32_MAX));
 }
 
 void ReadMac(CSimProfileReader &reader, CSimIdentity &id)
 {
     std::optional<std::string> text = reader.Get(CONTROLLER, "mac");
-    if (!text)
+    if (!text) {
         return;
+    }
     std::vector<std::string> parts = SimSplit(*text, ':');
     for (size_t i = 0; parts.size() == 6 && i < 6; i++) {
         char *end = nullptr;
         unsigned long part = strtoul(parts[i].c_str(), &end, 16);
-        if (parts[i].empty() || *end != '\0' || part > 255)
+        if (parts[i].empty() || *end != '\0' || part > 255) {
             break;
-        id.mac[i] = uint8_t(part);
-        if (i == 5)
+        }
+        id.mac[i] = static_cast<uint8_t>(part);
+        if (i == 5) {
             return;
+        }
     }
     reader.Fail(CONTROLLER, "mac=" + *text + " is not a MAC address");
 }
 
 void CheckIdentity(CSimProfileReader &reader, const CSimIdentity &id)
 {
-    if (id.model.empty() || id.model.size() > 8)
+    if (id.model.empty() || id.model.size() > 8) {
         reader.Fail(CONTROLLER, "model must have 1 to 8 characters");
-    if (id.controllerType < 1 || id.controllerType > 3)
+    }
+    if (id.controllerType < 1 || id.controllerType > 3) {
         reader.Fail(CONTROLLER, "kind must be 1, 2 or 3");
-    if (id.controllerType != 3 && (id.channels < 1 || id.channels > 32))
+    }
+    if (id.controllerType != 3 && (id.channels < 1 || id.channels > 32)) {
         reader.Fail(CONTROLLER, "channels must be 1 to 32");
-    if (id.eventCount < EVENTS_PER_PAGE || id.eventCount > 4096 || id.eventCount % EVENTS_PER_PAGE != 0)
+    }
+    if (id.eventCount < EVENTS_PER_PAGE || id.eventCount > 4096 || id.eventCount % EVENTS_PER_PAGE != 0) {
         reader.Fail(CONTROLLER, "event_count must be a multiple of 16 from 16 to 4096");
-    if (id.maxRaidSets < 1 || id.maxRaidSets > 128 || id.maxVolumeSets < 1)
+    }
+    if (id.maxRaidSets < 1 || id.maxRaidSets > 128 || id.maxVolumeSets < 1) {
         reader.Fail(CONTROLLER, "max_raid_sets must be 1 to 128, max_volume_sets at least 1");
-    if (id.product != "Orvan RAID Subsystem" && id.product != "Orvan JBOD Subsystem")
+    }
+    if (id.product != "Orvan RAID Subsystem" && id.product != "Orvan JBOD Subsystem") {
         reader.Fail(CONTROLLER, "product must be \"Orvan RAID Subsystem\" or \"Orvan JBOD Subsystem\"");
+    }
 }
-} // namespace
+}  // namespace
 
 void SimReadControllerSection(CSimProfileReader &reader, CSimController &model)
 {
-    if (!reader.HasSection(CONTROLLER))
+    if (!reader.HasSection(CONTROLLER)) {
         return reader.Fail(CONTROLLER, "section missing");
+    }
     CSimIdentity &id = model.identity;
     id.product = reader.Text(CONTROLLER, "product", id.product);
     id.model = reader.Text(CONTROLLER, "model");
@@ -116,11 +130,13 @@ void SimReadControllerSection(CSimProfileReader &reader, CSimController &model)
     CheckIdentity(reader, id);
     int layout = SimLayoutFor(model.ModelNumber(), id.boardType, id.maxVolumeSets);
     int defaultPages = layout < 0 ? 0 : (layout == 0 ? 2 : ORV_SETUP_MAX_PAGES);
-    id.setupPages = int(reader.Number(CONTROLLER, "setup_pages", uint64_t(defaultPages), ORV_SETUP_MAX_PAGES));
+    id.setupPages =
+        static_cast<int>(reader.Number(CONTROLLER, "setup_pages", uint64_t(defaultPages), ORV_SETUP_MAX_PAGES));
     model.Configure();
     std::string password = reader.Text(CONTROLLER, "password");
-    if (password.size() > 15)
+    if (password.size() > 15) {
         reader.Fail(CONTROLLER, "password has more than 15 characters");
+    }
     model.setup.SetPassword(password);
 }
 
@@ -132,21 +148,24 @@ void SimReadSetupSection(CSimProfileReader &reader, CSimController &model)
     for (int field = 0; field < ORV_SETUP_FIELD_LIMIT; field++) {
         std::string key = "field" + std::to_string(field);
         std::optional<std::string> value = reader.Get("setup", key);
-        if (!value)
+        if (!value) {
             continue;
+        }
         std::vector<uint8_t> current = model.setup.Field(field);
         uint8_t ip[4];
         uint64_t number = 0;
         bool ok;
-        if (current.size() == 4 && SimParseIp(*value, ip))
+        if (current.size() == 4 && SimParseIp(*value, ip)) {
             ok = model.setup.SetFieldIp(field, ip);
-        else if (!current.empty() && current.size() <= 4)
+        } else if (!current.empty() && current.size() <= 4) {
             ok = SimParseNumber(*value, number) && (current.size() == 4 || number < (1ull << (8 * current.size()))) &&
-                 model.setup.SetFieldNumber(field, uint32_t(number));
-        else
+                 model.setup.SetFieldNumber(field, static_cast<uint32_t>(number));
+        } else {
             ok = model.setup.SetFieldText(field, *value);
-        if (!ok)
+        }
+        if (!ok) {
             reader.Fail("setup", key + "=" + *value + " does not fit the field in this layout");
+        }
     }
 }
 
@@ -159,9 +178,10 @@ bool ParseSigned(const std::string &text, int32_t &value)
     }
     char *end = nullptr;
     long parsed = strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+    if (text.empty() || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
         return false;
-    value = int32_t(parsed);
+    }
+    value = static_cast<int32_t>(parsed);
     return true;
 }
 
@@ -171,17 +191,19 @@ void ReadSensors(CSimProfileReader &reader, const std::string &section, const ch
 {
     for (int n = 1; n <= ENC_MAX_ELEMENTS; n++) {
         std::optional<std::string> text = reader.Get(section, kind + std::to_string(n));
-        if (!text)
+        if (!text) {
             break;
+        }
         std::vector<std::string> parts = SimSplit(*text, ',');
         CSimSensor sensor;
-        bool ok = parts.size() == (voltage ? 3u : 2u) && parts[0].size() <= size_t(ENC_NAME_SIZE);
+        bool ok = parts.size() == (voltage ? 3u : 2u) && parts[0].size() <= static_cast<size_t>(ENC_NAME_SIZE);
         if (ok) {
             sensor.name = parts[0];
             ok = ParseSigned(parts.back(), sensor.value) && (!voltage || ParseSigned(parts[1], sensor.nominal));
         }
-        if (!ok)
+        if (!ok) {
             return reader.Fail(section, kind + std::to_string(n) + "=" + *text + " is not a sensor");
+        }
         out.push_back(sensor);
     }
 }
@@ -189,13 +211,16 @@ void ReadSensors(CSimProfileReader &reader, const std::string &section, const ch
 int ReadBattery(CSimProfileReader &reader, const std::string &section)
 {
     std::string text = reader.Text(section, "battery", "none");
-    if (text == "none")
+    if (text == "none") {
         return SIM_NO_BATTERY_SUPPORT;
-    if (text == "not-installed")
+    }
+    if (text == "not-installed") {
         return HWMON_BATTERY_NOT_INSTALLED;
-    if (text == "failed")
+    }
+    if (text == "failed") {
         return HWMON_BATTERY_FAILED;
-    return int(reader.Number(section, "battery", 0, 100));
+    }
+    return static_cast<int>(reader.Number(section, "battery", 0, 100));
 }
 
 void ReadUnit(CSimProfileReader &reader, const std::string &section, CSimEnclosure &unit)
@@ -203,8 +228,8 @@ void ReadUnit(CSimProfileReader &reader, const std::string &section, CSimEnclosu
     unit.vendor = reader.Text(section, "vendor", unit.vendor);
     unit.product = reader.Text(section, "product", unit.product);
     unit.revision = reader.Text(section, "revision", unit.revision);
-    unit.type = uint8_t(reader.Number(section, "type", unit.type, 255));
-    unit.slots = uint8_t(reader.Number(section, "slots", unit.slots, ENC_MAX_ELEMENTS));
+    unit.type = static_cast<uint8_t>(reader.Number(section, "type", unit.type, 255));
+    unit.slots = static_cast<uint8_t>(reader.Number(section, "slots", unit.slots, ENC_MAX_ELEMENTS));
     unit.slotNames.clear();
     for (int s = 1; s <= unit.slots; s++) {
         char fallback[16];
@@ -217,10 +242,10 @@ void ReadUnit(CSimProfileReader &reader, const std::string &section, CSimEnclosu
     ReadSensors(reader, section, "power", false, mon.powers);
     ReadSensors(reader, section, "temp", false, mon.temps);
     mon.battery = ReadBattery(reader, section);
-    mon.ups = reader.Get(section, "ups") ? int(reader.Number(section, "ups", 0, 255)) : -1;
+    mon.ups = reader.Get(section, "ups") ? static_cast<int>(reader.Number(section, "ups", 0, 255)) : -1;
     mon.driveTemps = reader.Number(section, "drive_temps", 0, 1) != 0;
 }
-} // namespace
+}  // namespace
 
 void SimReadMonitors(CSimProfileReader &reader, CSimController &model)
 {
@@ -230,18 +255,21 @@ void SimReadMonitors(CSimProfileReader &reader, CSimController &model)
     unit.revision = model.identity.firmware.substr(0, 4);
     unit.type = 0;
     ReadUnit(reader, "monitor", unit);
-    if (!model.IsSas())
+    if (!model.IsSas()) {
         return;
+    }
     for (int e = 1; reader.HasSection("enclosure" + std::to_string(e)); e++) {
         CSimEnclosure enclosure;
         ReadUnit(reader, "enclosure" + std::to_string(e), enclosure);
         model.enclosures.push_back(enclosure);
     }
     int slots = 0;
-    for (const CSimEnclosure &enclosure : model.enclosures)
+    for (const CSimEnclosure &enclosure : model.enclosures) {
         slots += enclosure.slots;
-    if (model.enclosures.empty() || slots > GUI_MAP_ENTRIES)
+    }
+    if (model.enclosures.empty() || slots > GUI_MAP_ENTRIES) {
         reader.Fail("enclosure1", "a SAS controller needs 1 or more enclosures with at most 128 slots in all");
+    }
 }
 
 bool SimLoadProfile(const std::string &path, CSimController &model, std::string &error)
@@ -252,17 +280,22 @@ bool SimLoadProfile(const std::string &path, CSimController &model, std::string 
         return false;
     }
     SimReadControllerSection(reader, model);
-    if (reader.Ok())
+    if (reader.Ok()) {
         SimReadSetupSection(reader, model);
-    if (reader.Ok())
+    }
+    if (reader.Ok()) {
         SimReadMonitors(reader, model);
-    if (reader.Ok())
+    }
+    if (reader.Ok()) {
         SimReadDrives(reader, model);
+    }
     std::map<int, int> raidSections;
-    if (reader.Ok())
+    if (reader.Ok()) {
         raidSections = SimReadRaidSets(reader, model);
-    if (reader.Ok())
+    }
+    if (reader.Ok()) {
         SimReadVolumes(reader, model, raidSections);
+    }
     error = reader.Error().empty() ? "" : path + ": " + reader.Error();
     return reader.Ok();
 }

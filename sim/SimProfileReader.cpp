@@ -14,9 +14,10 @@ CSimProfileReader::CSimProfileReader() = default;
 
 CSimProfileReader::~CSimProfileReader()
 {
-    ini.reset(); // writes the private copy back, which is then removed
-    if (!copyPath.empty())
+    ini.reset();  // writes the private copy back, which is then removed
+    if (!copyPath.empty()) {
         unlink(copyPath.c_str());
+    }
 }
 
 bool CSimProfileReader::Open(const std::string &path)
@@ -36,7 +37,7 @@ bool CSimProfileReader::Open(const std::string &path)
     }
     copyPath = name;
     std::string bytes = text.str();
-    bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     close(fd);
     ini = std::make_unique<CIniX>();
     if (!written || !ini->OpenIniFile(copyPath.c_str())) {
@@ -55,8 +56,9 @@ std::optional<std::string> CSimProfileReader::Get(const std::string &section, co
 {
     _INISECTION *found = ini ? ini->FindSection(section.c_str()) : nullptr;
     _INIITEM *item = found ? ini->FindItem(found, key.c_str()) : nullptr;
-    if (!item)
+    if (!item) {
         return std::nullopt;
+    }
     return SimTrim(item->szValue);
 }
 
@@ -69,8 +71,9 @@ uint64_t CSimProfileReader::Number(const std::string &section, const std::string
                                    uint64_t maximum)
 {
     std::optional<std::string> text = Get(section, key);
-    if (!text)
+    if (!text) {
         return fallback;
+    }
     uint64_t value = 0;
     if (!SimParseNumber(*text, value) || value > maximum) {
         Fail(section, key + "=" + *text + " is not a number up to " + std::to_string(maximum));
@@ -81,30 +84,34 @@ uint64_t CSimProfileReader::Number(const std::string &section, const std::string
 
 uint64_t CSimProfileReader::Sectors(const std::string &section, uint64_t fallback)
 {
-    if (Get(section, "sectors"))
+    if (Get(section, "sectors")) {
         return Number(section, "sectors", fallback, UINT64_MAX);
+    }
     std::optional<std::string> gb = Get(section, "capacity_gb");
-    if (!gb)
+    if (!gb) {
         return fallback;
+    }
     char *end = nullptr;
     double value = strtod(gb->c_str(), &end);
     if (gb->empty() || *end != '\0' || !(value > 0) || value > 1e9) {
         Fail(section, "capacity_gb=" + *gb + " is not a capacity");
         return fallback;
     }
-    return uint64_t(value * 1000 * 1000 * 1000 / 512);
+    return static_cast<uint64_t>(value * 1000 * 1000 * 1000 / 512);
 }
 
 void CSimProfileReader::Fail(const std::string &section, const std::string &message)
 {
-    if (error.empty())
+    if (error.empty()) {
         error = "[" + section + "] " + message;
+    }
 }
 
 bool SimParseNumber(const std::string &text, uint64_t &value)
 {
-    if (text.empty() || text[0] == '-' || text[0] == '+')
+    if (text.empty() || text[0] == '-' || text[0] == '+') {
         return false;
+    }
     errno = 0;
     char *end = nullptr;
     bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -117,16 +124,18 @@ std::vector<std::string> SimSplit(const std::string &text, char separator)
     std::vector<std::string> parts;
     std::string part;
     std::istringstream in(text);
-    while (std::getline(in, part, separator))
+    while (std::getline(in, part, separator)) {
         parts.push_back(SimTrim(part));
+    }
     return parts;
 }
 
 std::string SimTrim(const std::string &text)
 {
     size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+    if (first == std::string::npos) {
         return "";
+    }
     size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
 }
@@ -134,14 +143,16 @@ std::string SimTrim(const std::string &text)
 bool SimParseIp(const std::string &text, uint8_t out[4])
 {
     std::vector<std::string> parts = SimSplit(text, '.');
-    if (parts.size() != 4)
+    if (parts.size() != 4) {
         return false;
+    }
     for (int i = 0; i < 4; i++) {
         uint64_t part = 0;
         if (parts[i].empty() || parts[i].find_first_not_of("0123456789") != std::string::npos ||
-            !SimParseNumber(parts[i], part) || part > 255)
+            !SimParseNumber(parts[i], part) || part > 255) {
             return false;
-        out[i] = uint8_t(part);
+        }
+        out[i] = static_cast<uint8_t>(part);
     }
     return true;
 }

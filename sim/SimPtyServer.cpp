@@ -134,8 +134,9 @@ int CSimPtyServer::WaitMs() const
         return IDLE_WAIT_MS;
     }
     const uint64_t now = NowMs();
-    return pending.front().dueMs <= now ? 0
-                                        : static_cast<int>(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
+    return pending.front().dueMs <= now
+               ? 0
+               : static_cast<int>(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
 }
 
 void CSimPtyServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)

@@ -42,9 +42,9 @@ private:
     void Send(const sSimReply &reply);
 
     int master = -1;
-    int keeper = -1; // our own hold on the terminal, so it outlives each client
+    int keeper = -1;  // our own hold on the terminal, so it outlives each client
     std::string path;
     CSimFrameAssembler assembler;
     uint64_t lastByteMs = 0;
-    std::vector<Pending> pending; // in due order
+    std::vector<Pending> pending;  // in due order
 };

@@ -20,7 +20,7 @@ std::vector<uint8_t> InquiryData(int type, const std::string &vendor, const std:
 {
     std::vector<uint8_t> data(96, 0);
     data[0] = static_cast<uint8_t>(type & 0x1F);
-    data[2] = 0x05; // SPC-3
+    data[2] = 0x05;  // SPC-3
     data[3] = 0x02;
     data[4] = static_cast<uint8_t>(data.size() - 5);
     auto put = [&data](size_t at, size_t width, const std::string &text) {
@@ -53,12 +53,9 @@ sSG_DEVICE_ENTRY SimSgEntry(int host, int channel, int id, int lun, int type, in
 
 CSimSgDevice::CSimSgDevice(sSG_DEVICE_ENTRY entryValue, std::string vendorText, std::string productText,
                            std::string revisionText)
-    : entry(std::move(entryValue)),
-      vendor(std::move(vendorText)),
-      product(std::move(productText)),
+    : entry(std::move(entryValue)), vendor(std::move(vendorText)), product(std::move(productText)),
       revision(std::move(revisionText))
-{
-}
+{}
 
 int CSimSgDevice::ScsiIo(sg_io_hdr_t *hdr)
 {

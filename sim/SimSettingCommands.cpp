@@ -47,8 +47,9 @@ bool HasVendorCode(const sSimRequest &request, size_t total)
 // Parameters: 15, the serial code and a space, the serial space-padded to 16.
 void SetSerial(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (!HasSerialCode(request, 1 + ORV_SERIAL_CODE_LEN + SERIAL_LEN))
+    if (!HasSerialCode(request, 1 + ORV_SERIAL_CODE_LEN + SERIAL_LEN)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     model.identity.serial = TrimSpaces(Text(request, 1 + ORV_SERIAL_CODE_LEN, SERIAL_LEN));
     model.MarkChanged();
     response.Status(GUI_OK);
@@ -58,15 +59,15 @@ void SetSerial(CSimController &model, const sSimRequest &request, CSimResponse &
 // The simulated controller reports no vendor name anywhere, so it only checks the request.
 void SetVendor(CSimController &, const sSimRequest &request, CSimResponse &response)
 {
-    response.Status(HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + VENDOR_LEN) ? GUI_OK
-                                                                                     : GUI_INVALID_PARAMETER);
+    response.Status(HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + VENDOR_LEN) ? GUI_OK : GUI_INVALID_PARAMETER);
 }
 
 // Parameters: 8, the vendor code, 8 spaces, the model name space-padded to 8.
 void SetModel(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (!HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + MODEL_LEN))
+    if (!HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + MODEL_LEN)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     model.identity.model = TrimSpaces(Text(request, 1 + 2 * ORV_ACCESS_CODE_LEN, MODEL_LEN));
     model.MarkChanged();
     response.Status(GUI_OK);
@@ -75,10 +76,12 @@ void SetModel(CSimController &model, const sSimRequest &request, CSimResponse &r
 // Parameters: 8, the vendor code, 8 zero bytes, the six MAC bytes.
 void SetMac(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (!HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + MAC_LEN))
+    if (!HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + MAC_LEN)) {
         return response.Status(GUI_INVALID_PARAMETER);
-    for (size_t i = 0; i < MAC_LEN; i++)
+    }
+    for (size_t i = 0; i < MAC_LEN; i++) {
         model.identity.mac[i] = request.At(1 + 2 * ORV_ACCESS_CODE_LEN + i);
+    }
     model.MarkChanged();
     response.Status(GUI_OK);
 }
@@ -89,11 +92,11 @@ void MuteBeeper(CSimController &, const sSimRequest &, CSimResponse &response)
 }
 
 // A one-byte value below limit, kept in a setup field.
-void SetFieldByte(CSimController &model, const sSimRequest &request, CSimResponse &response, int field,
-                  uint8_t limit)
+void SetFieldByte(CSimController &model, const sSimRequest &request, CSimResponse &response, int field, uint8_t limit)
 {
-    if (request.length < 1 || request.At(0) >= limit)
+    if (request.length < 1 || request.At(0) >= limit) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     model.setup.SetFieldNumber(field, request.At(0));
     model.MarkChanged();
     response.Status(GUI_OK);
@@ -113,8 +116,9 @@ void SetRebuildPriority(CSimController &model, const sSimRequest &request, CSimR
 void SetPassword(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
     const size_t length = request.At(0);
-    if (request.length < 1 + PASSWORD_MAX || length > PASSWORD_MAX)
+    if (request.length < 1 + PASSWORD_MAX || length > PASSWORD_MAX) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     model.setup.SetPassword(Text(request, 1, length));
     model.MarkChanged();
     response.Status(GUI_OK);
@@ -138,8 +142,9 @@ void SetTermPort(CSimController &, const sSimRequest &request, CSimResponse &res
 // it for the controllers that count the other way).
 void SetMaxAtaMode(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1)
+    if (request.length < 1) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     model.identity.maxSataMode = request.At(0);
     model.MarkChanged();
     response.Status(GUI_OK);
@@ -148,10 +153,12 @@ void SetMaxAtaMode(CSimController &model, const sSimRequest &request, CSimRespon
 // Parameters: the DHCP flag, then the local address in dotted order.
 void SetDhcpIp(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 5 || request.At(0) > 1)
+    if (request.length < 5 || request.At(0) > 1) {
         return response.Status(GUI_INVALID_PARAMETER);
-    if (!model.identity.hasNetwork)
+    }
+    if (!model.identity.hasNetwork) {
         return response.Status(GUI_UNSUPPORTED_COMMAND);
+    }
     const uint8_t ip[4] = {request.At(1), request.At(2), request.At(3), request.At(4)};
     model.setup.SetFieldNumber(SF_DHCP, request.At(0));
     model.setup.SetFieldIp(SF_LOCAL_IP, ip);
@@ -163,11 +170,12 @@ void SetDhcpIp(CSimController &model, const sSimRequest &request, CSimResponse &
 // controller keeps it in its setup pages.
 void SetUnitSerial(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (!model.IsEnclosureModel())
+    if (!model.IsEnclosureModel()) {
         return response.Status(GUI_UNSUPPORTED_COMMAND);
+    }
     SetSerial(model, request, response);
 }
-} // namespace
+}  // namespace
 
 void SimAddSettingCommands(CSimCommandTable &table)
 {

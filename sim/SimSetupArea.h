@@ -28,11 +28,11 @@ public:
     // A field of the layout (false when the layout lacks it). Values shorter
     // than the field leave the rest of it as it was.
     bool SetField(int field, const uint8_t *data, int length);
-    bool SetFieldNumber(int field, uint32_t value);     // little-endian, the field's width
-    bool SetFieldText(int field, const std::string &text); // zero-padded
+    bool SetFieldNumber(int field, uint32_t value);         // little-endian, the field's width
+    bool SetFieldText(int field, const std::string &text);  // zero-padded
     bool SetFieldIp(int field, const uint8_t ip[4]);
-    std::vector<uint8_t> Field(int field) const;         // empty when absent
-    uint32_t FieldNumber(int field) const;               // 0 when absent
+    std::vector<uint8_t> Field(int field) const;  // empty when absent
+    uint32_t FieldNumber(int field) const;        // 0 when absent
 
     // The controller password, fields 20 and 21 (the same place in every
     // layout, kept even by a controller without pages).
@@ -48,7 +48,7 @@ private:
 
     int layout;
     int pages;
-    std::vector<uint8_t> bytes; // always the whole eight-page area
+    std::vector<uint8_t> bytes;  // always the whole eight-page area
 };
 
 // The layout a controller uses, as the host works it out from the model

@@ -35,8 +35,9 @@ std::vector<Attribute> AttributesOf(const CSimDrive &drive)
         {9, 0x0032, 99, 0},
         {10, 0x0013, drive.smartValue[4], drive.smartThreshold[4]},
     };
-    if (drive.calRetriesValue != 255)
+    if (drive.calRetriesValue != 255) {
         list.push_back({11, 0x0032, drive.calRetriesValue, drive.calRetriesThreshold});
+    }
     list.push_back({12, 0x0032, 100, 20});
     list.push_back({194, 0x0022, drive.temperature, 0});
     list.push_back({197, 0x0012, 100, 0});
@@ -51,24 +52,26 @@ std::vector<uint8_t> Page(const CSimDrive &drive, bool thresholds, uint8_t selfT
     std::vector<uint8_t> page(SMART_REPLY_SIZE, 0);
     page[0] = 0x10;  // data structure revision
     const std::vector<Attribute> list = AttributesOf(drive);
-    for (size_t i = 0; i < list.size() && i < size_t(SMART_ENTRIES); i++) {
+    for (size_t i = 0; i < list.size() && i < static_cast<size_t>(SMART_ENTRIES); i++) {
         uint8_t *entry = &page[SMART_ENTRY_FIRST + i * SMART_ENTRY_SIZE];
         entry[0] = list[i].id;
         if (thresholds) {
             entry[1] = list[i].threshold;
         } else {
-            entry[1] = uint8_t(list[i].flags);
-            entry[2] = uint8_t(list[i].flags >> 8);
+            entry[1] = static_cast<uint8_t>(list[i].flags);
+            entry[2] = static_cast<uint8_t>(list[i].flags >> 8);
             entry[3] = list[i].value;
             entry[4] = list[i].value;  // worst
         }
     }
-    if (!thresholds)
+    if (!thresholds) {
         page[SMART_SELF_TEST_STATUS] = selfTestStatus;
+    }
     uint8_t sum = 0;
-    for (int i = 0; i < SMART_PAGE_SIZE - 1; i++)
-        sum = uint8_t(sum + page[i]);
-    page[SMART_PAGE_SIZE - 1] = uint8_t(-sum);
+    for (int i = 0; i < SMART_PAGE_SIZE - 1; i++) {
+        sum = static_cast<uint8_t>(sum + page[i]);
+    }
+    page[SMART_PAGE_SIZE - 1] = static_cast<uint8_t>(-sum);
     return page;
 }
 
@@ -76,21 +79,25 @@ std::vector<uint8_t> Page(const CSimDrive &drive, bool thresholds, uint8_t selfT
 void AdvanceTests(CSimController &model, CSimDrive &drive)
 {
     const uint64_t now = model.Clock().NowMicros();
-    if (drive.selfTest != 0 && now >= drive.selfTestEnd)
+    if (drive.selfTest != 0 && now >= drive.selfTestEnd) {
         drive.selfTest = 0;
-    if (drive.rwState == SMART_RW_RUNNING && now >= drive.rwEnd)
+    }
+    if (drive.rwState == SMART_RW_RUNNING && now >= drive.rwEnd) {
         drive.rwState = SMART_RW_DONE;
+    }
 }
 
 // ATA self-test execution status: 0xF0 plus the tenths still to go while
 // a self-test runs, 0 when none does.
 uint8_t SelfTestStatus(CSimController &model, const CSimDrive &drive)
 {
-    if (drive.selfTest == 0)
+    if (drive.selfTest == 0) {
         return 0;
-    const uint64_t total = drive.selfTest == SMART_EXTENDED_SELF_TEST ? SIM_EXTENDED_TEST_MICROS : SIM_SHORT_TEST_MICROS;
+    }
+    const uint64_t total =
+        drive.selfTest == SMART_EXTENDED_SELF_TEST ? SIM_EXTENDED_TEST_MICROS : SIM_SHORT_TEST_MICROS;
     const uint64_t left = drive.selfTestEnd - model.Clock().NowMicros();
-    return uint8_t(0xF0 | std::min<uint64_t>(9, left * 10 / total));
+    return static_cast<uint8_t>(0xF0 | std::min<uint64_t>(9, left * 10 / total));
 }
 
 bool Busy(const CSimDrive &drive)
@@ -105,18 +112,22 @@ void Put32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
 
 void Smart(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (model.IsSas())
+    if (model.IsSas()) {
         return response.Status(GUI_UNSUPPORTED_COMMAND);
-    if (request.length < sizeof(_SMART_REQ) || memcmp(request.params + 1, "SmrT", 4) != 0)
+    }
+    if (request.length < sizeof(_SMART_REQ) || memcmp(request.params + 1, "SmrT", 4) != 0) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     const uint8_t subFunction = request.At(0);
     const CSimDriveAddr addr{0, request.At(5)};
     const uint8_t argument = request.At(6);
-    if (!model.ValidAddress(addr))
+    if (!model.ValidAddress(addr)) {
         return response.Status(GUI_INVALID_PARAMETER);
+    }
     CSimDrive *drive = model.FindDrive(addr);
-    if (!drive || drive->failed)
+    if (!drive || drive->failed) {
         return response.Status(GUI_NO_PHYSICAL_DRIVE);
+    }
     AdvanceTests(model, *drive);
     const uint64_t now = model.Clock().NowMicros();
     const std::vector<uint8_t> accepted = {0, 0};
@@ -128,11 +139,12 @@ void Smart(CSimController &model, const sSimRequest &request, CSimResponse &resp
     case SMART_READ_THRESHOLDS:
         return response.Data(Page(*drive, true, 0));
     case SMART_START_OFFLINE:
-        if (Busy(*drive) || (argument != SMART_SHORT_SELF_TEST && argument != SMART_EXTENDED_SELF_TEST))
+        if (Busy(*drive) || (argument != SMART_SHORT_SELF_TEST && argument != SMART_EXTENDED_SELF_TEST)) {
             return response.Data(refused);
+        }
         drive->selfTest = argument;
-        drive->selfTestEnd = now + (argument == SMART_EXTENDED_SELF_TEST ? SIM_EXTENDED_TEST_MICROS
-                                                                         : SIM_SHORT_TEST_MICROS);
+        drive->selfTestEnd =
+            now + (argument == SMART_EXTENDED_SELF_TEST ? SIM_EXTENDED_TEST_MICROS : SIM_SHORT_TEST_MICROS);
         return response.Data(accepted);
     case SMART_PREPARE_TEST:
         return response.Data(Busy(*drive) ? refused : accepted);
@@ -142,14 +154,16 @@ void Smart(CSimController &model, const sSimRequest &request, CSimResponse &resp
         return response.Data(std::vector<uint8_t>(4, 0));
     case SMART_START_RW_TEST:
         // The surface test writes the drive: only a drive in no use may take it.
-        if (argument < 1 || argument > 100 || Busy(*drive) || !SimArray::IsFreeDrive(model, *drive))
+        if (argument < 1 || argument > 100 || Busy(*drive) || !SimArray::IsFreeDrive(model, *drive)) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
         drive->rwState = SMART_RW_RUNNING;
         drive->rwEnd = now + argument * SIM_RW_TEST_MICROS_PER_PERCENT;
         return response.Data(accepted);
     case SMART_STOP_RW_TEST:
-        if (drive->rwState != SMART_RW_RUNNING)
+        if (drive->rwState != SMART_RW_RUNNING) {
             return response.Status(GUI_INVALID_PARAMETER);
+        }
         drive->rwState = 6;
         return response.Data(accepted);
     case SMART_RW_TEST_STATE: {
@@ -176,7 +190,7 @@ bool SmartChanges(const sSimRequest &request)
            subFunction == SMART_STOP_RW_TEST;
 }
 
-} // namespace
+}  // namespace
 
 void SimAddSmartCommands(CSimCommandTable &table)
 {

@@ -25,21 +25,23 @@ public:
     }
     void operator()(std::string &text)
     {
-        uint32_t n = uint32_t(text.size());
+        uint32_t n = static_cast<uint32_t>(text.size());
         (*this)(n);
         Raw(text.data(), n);
     }
     template <class T, size_t N> void operator()(std::array<T, N> &items)
     {
-        for (T &item : items)
+        for (T &item : items) {
             (*this)(item);
+        }
     }
     template <class T> void operator()(std::vector<T> &items)
     {
-        uint32_t n = uint32_t(items.size());
+        uint32_t n = static_cast<uint32_t>(items.size());
         (*this)(n);
-        for (T &item : items)
+        for (T &item : items) {
             (*this)(item);
+        }
     }
     void Raw(const void *data, size_t n) { out.append(static_cast<const char *>(data), n); }
     bool Reading() const { return false; }
@@ -61,25 +63,29 @@ public:
     {
         uint32_t n = 0;
         (*this)(n);
-        if (!Room(n))
+        if (!Room(n)) {
             return;
+        }
         text.assign(in, at, n);
         at += n;
     }
     template <class T, size_t N> void operator()(std::array<T, N> &items)
     {
-        for (T &item : items)
+        for (T &item : items) {
             (*this)(item);
+        }
     }
     template <class T> void operator()(std::vector<T> &items)
     {
         uint32_t n = 0;
         (*this)(n);
-        if (!Room(n)) // every item takes at least one byte
+        if (!Room(n)) {  // every item takes at least one byte
             return;
+        }
         items.assign(n, T{});
-        for (T &item : items)
+        for (T &item : items) {
             (*this)(item);
+        }
     }
     void Raw(void *data, size_t n)
     {
@@ -92,8 +98,9 @@ public:
     }
     bool Room(size_t n)
     {
-        if (in.size() - at < n)
+        if (in.size() - at < n) {
             ok = false;
+        }
         return ok;
     }
     bool Reading() const { return true; }
@@ -109,15 +116,17 @@ private:
 // live in this namespace); numbers, texts and arrays go to the archive itself.
 template <class A, class T> void List(A &ar, std::vector<T> &items)
 {
-    uint32_t n = uint32_t(items.size());
+    uint32_t n = static_cast<uint32_t>(items.size());
     ar(n);
     if (ar.Reading()) {
-        if (!ar.Room(n))
+        if (!ar.Room(n)) {
             return;
+        }
         items.assign(n, T{});
     }
-    for (T &item : items)
+    for (T &item : items) {
         Fields(ar, item);
+    }
 }
 
 template <class A> void Fields(A &ar, CSimDriveAddr &a)
@@ -180,7 +189,7 @@ struct CStateImage {
     std::vector<CSimRaidSet> raidSets;
     std::vector<CSimVolume> volumes;
     std::vector<CSimEnclosure> enclosures;
-    std::vector<CSimEnclosure> unit; // the controller's own, as a list of one
+    std::vector<CSimEnclosure> unit;  // the controller's own, as a list of one
     std::vector<uint8_t> setup;
     std::vector<sEVET_DATA> events;
     uint64_t eventTotal = 0;
@@ -199,7 +208,7 @@ template <class A> void Image(A &ar, CStateImage &s)
     List(ar, s.events);
     ar(s.eventTotal), ar(s.clockOffset);
 }
-} // namespace
+}  // namespace
 
 std::string SimStateBytes(const CSimController &model)
 {
@@ -240,7 +249,8 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
     CStateImage image;
     Image(reader, image);
     if (!reader.Done() || image.unit.size() != 1 || image.raidSets.size() != image.identity.maxRaidSets ||
-        image.volumes.size() != image.identity.maxVolumeSets || image.setup.size() != size_t(ORV_SETUP_AREA_SIZE)) {
+        image.volumes.size() != image.identity.maxVolumeSets ||
+        image.setup.size() != static_cast<size_t>(ORV_SETUP_AREA_SIZE)) {
         error = "state file is damaged";
         return false;
     }
@@ -269,9 +279,10 @@ bool SimSaveState(const CSimController &model, const std::string &path, std::str
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0 && errno != EINTR)
+        if (n <= 0 && errno != EINTR) {
             break;
-        done += n > 0 ? size_t(n) : 0;
+        }
+        done += n > 0 ? static_cast<size_t>(n) : 0;
     }
     bool ok = done == bytes.size() && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
@@ -286,8 +297,9 @@ bool SimSaveState(const CSimController &model, const std::string &path, std::str
 bool SimLoadState(const std::string &path, CSimController &model, bool &exists, std::string &error)
 {
     exists = access(path.c_str(), F_OK) == 0;
-    if (!exists)
+    if (!exists) {
         return true;
+    }
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     if (!in || !(bytes << in.rdbuf())) {

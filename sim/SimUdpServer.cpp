@@ -20,23 +20,26 @@ uint64_t NowMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-} // namespace
+}  // namespace
 
 std::vector<std::vector<uint8_t>> SimReplyDatagrams(const sSimReply &reply)
 {
     size_t piece = reply.pieceBytes ? std::min(reply.pieceBytes, SIM_UDP_DATAGRAM_MAX) : SIM_UDP_DATAGRAM_MAX;
     std::vector<std::vector<uint8_t>> datagrams;
-    for (int copy = 0; copy < reply.copies; copy++)
-        for (size_t at = 0; at < reply.frame.size(); at += piece)
+    for (int copy = 0; copy < reply.copies; copy++) {
+        for (size_t at = 0; at < reply.frame.size(); at += piece) {
             datagrams.emplace_back(reply.frame.begin() + at,
                                    reply.frame.begin() + std::min(at + piece, reply.frame.size()));
+        }
+    }
     return datagrams;
 }
 
 CSimUdpServer::~CSimUdpServer()
 {
-    if (fd >= 0)
+    if (fd >= 0) {
         close(fd);
+    }
 }
 
 bool CSimUdpServer::Open(const std::string &address, uint16_t port, std::string &error)
@@ -76,8 +79,9 @@ std::string CSimUdpServer::Address() const
 
 void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
 {
-    for (const std::vector<uint8_t> &datagram : SimReplyDatagrams(reply))
+    for (const std::vector<uint8_t> &datagram : SimReplyDatagrams(reply)) {
         sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+    }
 }
 
 void CSimUdpServer::Receive(CSimEngine &engine)
@@ -86,19 +90,22 @@ void CSimUdpServer::Receive(CSimEngine &engine)
     sockaddr_in from{};
     socklen_t size = sizeof(from);
     ssize_t n = recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr *>(&from), &size);
-    if (n <= 0)
+    if (n <= 0) {
         return;
+    }
     uint64_t now = NowMs();
     Peer &peer = peers[{from.sin_addr.s_addr, from.sin_port}];
-    if (peer.assembler.Pending() && now - peer.lastMs > PARTIAL_FRAME_MS)
+    if (peer.assembler.Pending() && now - peer.lastMs > PARTIAL_FRAME_MS) {
         peer.assembler.Reset();
+    }
     peer.lastMs = now;
-    peer.assembler.Push(buffer, size_t(n));
+    peer.assembler.Push(buffer, static_cast<size_t>(n));
     std::vector<uint8_t> frame;
     while (peer.assembler.Next(frame)) {
         sSimReply reply = engine.Process(frame);
-        if (reply.frame.empty())
+        if (reply.frame.empty()) {
             continue;
+        }
         Pending item{now + reply.delayMs, from, std::move(reply)};
         auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMs,
                                    [](uint64_t due, const Pending &p) { return due < p.dueMs; });
@@ -122,10 +129,13 @@ void CSimUdpServer::SendDue()
 
 int CSimUdpServer::WaitMs() const
 {
-    if (pending.empty())
+    if (pending.empty()) {
         return IDLE_WAIT_MS;
+    }
     uint64_t now = NowMs();
-    return pending.front().dueMs <= now ? 0 : int(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
+    return pending.front().dueMs <= now
+               ? 0
+               : static_cast<int>(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
 }
 
 void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
@@ -133,8 +143,9 @@ void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
     while (!*stop) {
         pollfd watch{fd, POLLIN, 0};
         int ready = poll(&watch, 1, WaitMs());
-        if (ready > 0 && (watch.revents & POLLIN))
+        if (ready > 0 && (watch.revents & POLLIN)) {
             Receive(engine);
+        }
         SendDue();
     }
 }

@@ -59,5 +59,5 @@ private:
 
     int fd = -1;
     std::map<std::pair<uint32_t, uint16_t>, Peer> peers;
-    std::vector<Pending> pending; // in due order
+    std::vector<Pending> pending;  // in due order
 };

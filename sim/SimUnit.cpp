@@ -15,9 +15,7 @@ bool SameFile(const struct stat &a, const struct stat &b)
 
 }  // namespace
 
-CSimUnit::CSimUnit(CSimClock &clock, sSimFaultOptions faults) : model(clock), engine(model, std::move(faults))
-{
-}
+CSimUnit::CSimUnit(CSimClock &clock, sSimFaultOptions faults) : model(clock), engine(model, std::move(faults)) {}
 
 bool CSimUnit::Load(const std::string &profile, const std::string &path, std::string &error)
 {

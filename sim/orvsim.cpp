@@ -32,10 +32,12 @@ int Fail(const std::string &message)
 bool LoadModel(const sSimOptions &options, CSimController &model, std::string &error)
 {
     bool exists = false;
-    if (!options.statePath.empty() && !SimLoadState(options.statePath, model, exists, error))
+    if (!options.statePath.empty() && !SimLoadState(options.statePath, model, exists, error)) {
         return false;
-    if (exists)
+    }
+    if (exists) {
         return true;
+    }
     std::string path = SimFindProfile(options.profile);
     if (path.empty()) {
         error = "no profile " + options.profile;
@@ -50,10 +52,12 @@ void ServeBoth(CSimUdpServer &udp, CSimPtyServer &pty, CSimEngine &engine)
     while (!gStop) {
         pollfd watch[2] = {{udp.Descriptor(), POLLIN, 0}, {pty.Descriptor(), POLLIN, 0}};
         if (poll(watch, 2, std::min(udp.WaitMs(), pty.WaitMs())) > 0) {
-            if (watch[0].revents & POLLIN)
+            if (watch[0].revents & POLLIN) {
                 udp.Receive(engine);
-            if (watch[1].revents & POLLIN)
+            }
+            if (watch[1].revents & POLLIN) {
                 pty.OnReadable(engine);
+            }
         }
         udp.SendDue();
         pty.SendDue();
@@ -68,54 +72,63 @@ void InstallSignals()
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
     sSimOptions options;
     std::string error;
-    if (!SimParseOptions(argc - 1, argv + 1, options, error))
+    if (!SimParseOptions(argc - 1, argv + 1, options, error)) {
         return Fail(error + " (see orvsim --help)");
+    }
     if (options.help) {
         fputs(SimUsage(), stdout);
         return 0;
     }
     CSimController model;
-    if (!LoadModel(options, model, error))
+    if (!LoadModel(options, model, error)) {
         return Fail(error);
-    if (options.password)
+    }
+    if (options.password) {
         model.setup.SetPassword(*options.password);
+    }
     model.PowerOn();
 
     CSimEngine engine(model, options.faults);
     if (!options.statePath.empty()) {
         auto save = [&model, &options]() {
             std::string why;
-            if (SimSaveState(model, options.statePath, why))
+            if (SimSaveState(model, options.statePath, why)) {
                 return true;
+            }
             fprintf(stderr, "orvsim: %s\n", why.c_str());
             return false;
         };
         model.TakeChanged();
-        if (!save())
+        if (!save()) {
             return 2;
+        }
         engine.SetChangeHook(save);
     }
 
     CSimUdpServer server;
-    if (!server.Open(options.listenAddress, options.listenPort, error))
+    if (!server.Open(options.listenAddress, options.listenPort, error)) {
         return Fail(error);
+    }
     CSimPtyServer pty;
-    if (options.pty && !pty.Open(error))
+    if (options.pty && !pty.Open(error)) {
         return Fail(error);
+    }
     InstallSignals();
-    printf("listening on %s:%u\n", server.Address().c_str(), unsigned(server.Port()));
-    if (options.pty)
+    printf("listening on %s:%u\n", server.Address().c_str(), static_cast<unsigned>(server.Port()));
+    if (options.pty) {
         printf("pty %s\n", pty.Path().c_str());
+    }
     fflush(stdout);
-    if (options.pty)
+    if (options.pty) {
         ServeBoth(server, pty, engine);
-    else
+    } else {
         server.Run(engine, &gStop);
+    }
     return 0;
 }

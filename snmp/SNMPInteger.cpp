@@ -6,7 +6,7 @@ namespace {
 constexpr unsigned char TAG_INTEGER = 0x02;
 constexpr unsigned char TAG_UINTEGER32 = 0x47;
 constexpr unsigned char TAG_TIMETICKS = 0x43;
-} // namespace
+}  // namespace
 
 SNMPInteger::SNMPInteger() : SNMPInteger(TAG_INTEGER, 0L) {}
 SNMPInteger::SNMPInteger(long value) : SNMPInteger(TAG_INTEGER, value) {}
@@ -17,8 +17,7 @@ SNMPInteger::SNMPInteger(unsigned char tag, long value) : SNMPObject(tag), m_val
 
 SNMPInteger::SNMPInteger(unsigned char tag, const ByteArray *contents)
     : SNMPObject(tag), m_value(ByteArray::toInt(contents))
-{
-}
+{}
 
 void SNMPInteger::getBEREncoding(ByteArray *out) const
 {

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr unsigned char TAG_MESSAGE = 0x30;
-} // namespace
+}  // namespace
 
 SNMPMessage::SNMPMessage(int version, const char *community, SNMPPDU *pdu) : SNMPSequence(TAG_MESSAGE)
 {

@@ -37,7 +37,7 @@ uint32_t readSubIdentifier(const ByteArray *contents, int &pos)
     } while ((b & 0x80) != 0);
     return value;
 }
-} // namespace
+}  // namespace
 
 SNMPObjectIdentifier::SNMPObjectIdentifier() : SNMPObject(TAG_OBJECT_IDENTIFIER) {}
 
@@ -92,7 +92,7 @@ void SNMPObjectIdentifier::toString(ByteArray *out) const
         char piece[16];
         snprintf(piece, sizeof(piece), i == 0 ? "%u" : ".%u", static_cast<unsigned>(m_digits[i]));
         if (!out->append(piece)) {
-            out->empty(); // a cut text would name another object
+            out->empty();  // a cut text would name another object
             return;
         }
     }

@@ -44,7 +44,7 @@ bool isDottedQuad(const char *text)
     });
     return valid && pieces == IP_ADDRESS_LENGTH;
 }
-} // namespace
+}  // namespace
 
 SNMPOctetString::SNMPOctetString() : SNMPObject(TAG_OCTET_STRING) {}
 

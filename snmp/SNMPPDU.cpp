@@ -13,7 +13,7 @@ long integerAt(const SNMPSequence *sequence, int index)
     const SNMPInteger *value = elementAs<SNMPInteger>(sequence, index);
     return value != nullptr ? value->getValue() : 0;
 }
-} // namespace
+}  // namespace
 
 SNMPPDU::SNMPPDU(unsigned char type, int requestID, int errorStatus, int errorIndex, SNMPSequence *varList)
     : SNMPSequence(type)
@@ -61,8 +61,7 @@ SNMPTrapPDU::SNMPTrapPDU(SNMPObjectIdentifier *enterprise, SNMPIPAddress *agentA
 SNMPTrapPDU::SNMPTrapPDU(SNMPObjectIdentifier *enterprise, SNMPIPAddress *agentAddress, int genericTrap,
                          int specificTrap, SNMPTimeTicks *timestamp)
     : SNMPTrapPDU(enterprise, agentAddress, genericTrap, specificTrap, timestamp, new SNMPVarBindList())
-{
-}
+{}
 
 SNMPTrapPDU::SNMPTrapPDU(const ByteArray *contents) : SNMPSequence(TAG_TRAP_PDU, contents) {}
 

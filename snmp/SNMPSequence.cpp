@@ -4,7 +4,7 @@
 
 namespace {
 constexpr unsigned char TAG_SEQUENCE = 0x30;
-} // namespace
+}  // namespace
 
 SNMPSequence::SNMPSequence() : SNMPObject(TAG_SEQUENCE) {}
 
@@ -39,7 +39,7 @@ void SNMPSequence::getBEREncoding(ByteArray *out) const
         const int before = contents.getLength();
         item->getBEREncoding(&contents);
         if (contents.getLength() == before) {
-            return; // every TLV has at least two bytes: this one did not fit
+            return;  // every TLV has at least two bytes: this one did not fit
         }
     }
     SNMPBERCodec::encodeTLV(m_tag, &contents, out);
@@ -72,4 +72,3 @@ SNMPVariablePair::SNMPVariablePair(SNMPObjectIdentifier *oid, SNMPObject *value)
 }
 
 SNMPVariablePair::SNMPVariablePair(const ByteArray *contents) : SNMPSequence(TAG_SEQUENCE, contents) {}
-

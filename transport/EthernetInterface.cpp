@@ -14,7 +14,10 @@ namespace {
 // Identification request: command 0x13 without parameters.
 const unsigned char kProbe[] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14};
 
-enum class Readiness { Read, Write };
+enum class Readiness {
+    Read,
+    Write
+};
 
 int WaitFor(int fd, Readiness what, long micros)
 {
@@ -38,8 +41,7 @@ long long NowMicros()
 
 }  // namespace
 
-EthernetInterface::EthernetInterface()
-    : sock(-1), ctrlAddr{}, exchange(*this, OrvGetHost(), kDatagramSize, kAccumSize)
+EthernetInterface::EthernetInterface() : sock(-1), ctrlAddr{}, exchange(*this, OrvGetHost(), kDatagramSize, kAccumSize)
 {
     setTimeOut(kStepWaitSeconds);
 }

@@ -9,13 +9,12 @@
 
 namespace {
 
-const speed_t kSpeeds[LinuxCommInterface::kSpeedCodes] = {B1200, B2400, B4800, B9600,
-                                                           B19200, B38400, B57600, B115200};
+const speed_t kSpeeds[LinuxCommInterface::kSpeedCodes] = {B1200, B2400, B4800, B9600, B19200, B38400, B57600, B115200};
 
 // Identification request: command 0x13 without parameters.
 const unsigned char kProbe[] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14};
 constexpr int kProbeReplySize = 256;
-constexpr int kIdentityOffset = 5; // the reply body
+constexpr int kIdentityOffset = 5;  // the reply body
 const char *const kIdentities[] = {"Orvan RAID Subsystem", "Orvan JBOD Subsystem"};
 constexpr size_t kIdentityLen = 20;
 
@@ -26,8 +25,7 @@ speed_t LinuxCommInterface::SpeedOf(int speedCode)
     return speedCode >= 0 && speedCode < kSpeedCodes ? kSpeeds[speedCode] : B0;
 }
 
-LinuxCommInterface::LinuxCommInterface()
-    : host(OrvGetHost()), lock(host), exchange(*this, host, kSendChunk, kAccumSize)
+LinuxCommInterface::LinuxCommInterface() : host(OrvGetHost()), lock(host), exchange(*this, host, kSendChunk, kAccumSize)
 {
     setTimeOut(kDefaultTimeOut);
 }

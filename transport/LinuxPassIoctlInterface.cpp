@@ -96,8 +96,7 @@ int LinuxPassIoctlInterface::recv(_IF_CMD_BLOCK *block)
     }
     // A length beyond the message or the step's buffer cannot be taken without
     // losing reply bytes or writing past the buffer.
-    if (message.msgLength > ORVMSR_DATA_SIZE || block->pRecvBuf == nullptr ||
-        message.msgLength > block->nRecvBufSize) {
+    if (message.msgLength > ORVMSR_DATA_SIZE || block->pRecvBuf == nullptr || message.msgLength > block->nRecvBufSize) {
         return -1;
     }
     std::copy_n(message.msgData, message.msgLength, block->pRecvBuf);

@@ -121,13 +121,12 @@ LinuxSCSIInterface::Outcome LinuxSCSIInterface::WriteBuffer(const unsigned char 
     unsigned char senseData[ORV_SG_SENSE_SIZE] = {};
     OrvInbandWriteCdb(cdb);
     sg_io_hdr_t hdr;
-    OrvSgRequest(hdr, cdb, sizeof cdb, SG_DXFER_TO_DEV, data, ORV_INBAND_TRANSFER, senseData,
-                 ORV_INBAND_TIMEOUT_MS);
+    OrvSgRequest(hdr, cdb, sizeof cdb, SG_DXFER_TO_DEV, data, ORV_INBAND_TRANSFER, senseData, ORV_INBAND_TIMEOUT_MS);
     return Judge(host.ScsiIo(hDevice, &hdr), hdr, senseData, sense);
 }
 
-LinuxSCSIInterface::Outcome LinuxSCSIInterface::ReadBuffer(unsigned char cmd, unsigned char param,
-                                                           unsigned char *data, unsigned char &sense)
+LinuxSCSIInterface::Outcome LinuxSCSIInterface::ReadBuffer(unsigned char cmd, unsigned char param, unsigned char *data,
+                                                           unsigned char &sense)
 {
     if (hDevice < 0) {
         return Outcome::Failed;
@@ -249,7 +248,7 @@ int LinuxSCSIInterface::StreamedReceive(_IF_CMD_BLOCK *block, COrvPollBudget &bu
     }
     accum.assign(kAccumSize, 0);
     PutHeader(accum.data());
-    int total = 0; // bytes after the header
+    int total = 0;  // bytes after the header
     int expected = -1;
     for (;;) {
         if (kHead + total + ORV_INBAND_TRANSFER > kAccumSize) {
@@ -280,7 +279,7 @@ int LinuxSCSIInterface::StreamedReceive(_IF_CMD_BLOCK *block, COrvPollBudget &bu
         if (expected < 0) {
             expected = block->pfnGetFrameLength(accum.data(), have);
             if (expected < -1) {
-                return Deliver(block, have); // not a frame: the caller rejects it
+                return Deliver(block, have);  // not a frame: the caller rejects it
             }
         }
         if (expected >= 0 && have >= expected) {
@@ -315,8 +314,7 @@ int LinuxSCSIInterface::syncSend(_IF_CMD_BLOCK *block)
 {
     requirelock();
     const bool framed = block->pSendBuf != nullptr && block->nSendLen > ORV_INBAND_COMMAND_OFFSET;
-    const OrvInbandClass kind =
-        framed ? OrvInbandClassify(CommandOf(block->pSendBuf)) : OrvInbandClass::NotCarried;
+    const OrvInbandClass kind = framed ? OrvInbandClassify(CommandOf(block->pSendBuf)) : OrvInbandClass::NotCarried;
     int result = 0;
     switch (kind) {
     case OrvInbandClass::Read:

@@ -45,7 +45,11 @@ public:
     int hDevice = -1;
 
 private:
-    enum class Outcome { Failed, Good, Refused };
+    enum class Outcome {
+        Failed,
+        Good,
+        Refused
+    };
     // WRITE BUFFER of a frame (or one step of a streamed request).
     Outcome WriteBuffer(const unsigned char *frame, int length, unsigned char &sense);
     // READ BUFFER for command cmd into 2048 bytes at data.

@@ -34,7 +34,7 @@ public:
     virtual int RecordLock(int fd, int cmd, struct flock *lock) = 0;
     // The sleeps and the clock of the exchange's polling.
     virtual void Sleep(unsigned int microseconds) = 0;
-    virtual uint64_t NowMicros() = 0; // monotonic
+    virtual uint64_t NowMicros() = 0;  // monotonic
 };
 
 // The operating system itself.

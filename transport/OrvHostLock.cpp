@@ -14,7 +14,7 @@ struct flock WholeFile(short type)
     range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = 0;
-    range.l_len = 0; // to the end of the file, however it grows
+    range.l_len = 0;  // to the end of the file, however it grows
     range.l_pid = getpid();
     return range;
 }

@@ -13,14 +13,14 @@ typedef int (*PFN_CHECKSUM)(unsigned char *frame, int frameLength);
 // standard exchange also puts the milliseconds left before its deadline into a
 // step block's nTimeOut, and a step that waits must not wait longer than that.
 struct _IF_CMD_BLOCK {
-    uint32_t nTimeOut;   // milliseconds allowed for the whole exchange
-    uint32_t nFlags;     // bit 0: a request with command code 0x16
+    uint32_t nTimeOut;  // milliseconds allowed for the whole exchange
+    uint32_t nFlags;    // bit 0: a request with command code 0x16
     unsigned char *pSendBuf;
     int32_t nSendLen;
     unsigned char *pRecvBuf;
     int32_t nRecvBufSize;
-    PFN_GET_FRAME_LENGTH pfnGetFrameLength; // total reply length, -1 if not yet known
-    PFN_CHECKSUM pfnCheckSum;               // carried, not called by any transport
+    PFN_GET_FRAME_LENGTH pfnGetFrameLength;  // total reply length, -1 if not yet known
+    PFN_CHECKSUM pfnCheckSum;                // carried, not called by any transport
 };
 
 constexpr uint32_t IF_FLAG_HTTP_PIECE = 0x1;

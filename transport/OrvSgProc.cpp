@@ -34,8 +34,8 @@ bool OrvSgProcEntry(const std::string &devices, const std::string &deviceStrs, i
         return false;
     }
     const int fields = std::sscanf(numbers.c_str(), "%d%d%d%d%d%d%d%d%d", &entry.sgdHost, &entry.sgdChannel,
-                                   &entry.sgdId, &entry.sgdLun, &entry.sgdType, &entry.sgdOpens,
-                                   &entry.sgdQueueDepth, &entry.sgdBusy, &entry.sgdOnline);
+                                   &entry.sgdId, &entry.sgdLun, &entry.sgdType, &entry.sgdOpens, &entry.sgdQueueDepth,
+                                   &entry.sgdBusy, &entry.sgdOnline);
     entry.sgdComplete = fields == 9;
     return true;
 }
@@ -60,7 +60,6 @@ std::string OrvSgDeviceStrsLine(const std::string &vendor, const std::string &pr
 {
     // The driver pads vendor to 8, product to 16 and revision to 4 characters.
     char line[160];
-    std::snprintf(line, sizeof line, "%-8.8s\t%-16.16s\t%-4.4s\n", vendor.c_str(), product.c_str(),
-                  revision.c_str());
+    std::snprintf(line, sizeof line, "%-8.8s\t%-16.16s\t%-4.4s\n", vendor.c_str(), product.c_str(), revision.c_str());
     return line;
 }

@@ -11,7 +11,7 @@ constexpr char ORV_SG_PROC_DEVICE_STRS[] = "/proc/scsi/sg/device_strs";
 // What the kernel driver's controllers show in the list.
 constexpr char ORV_SG_CONTROLLER_VENDOR[] = "Orvan";
 constexpr int ORV_SG_CONTROLLER_ID = 16;
-constexpr int ORV_SG_CONTROLLER_TYPE = 3; // processor
+constexpr int ORV_SG_CONTROLLER_TYPE = 3;  // processor
 
 struct sSG_DEVICE_ENTRY {
     int sgdHost = -1;

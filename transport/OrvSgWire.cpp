@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void OrvSgRequest(sg_io_hdr_t &hdr, unsigned char *cdb, int cdbLen, int direction, void *data,
-                  unsigned int dataLen, unsigned char *sense, unsigned int timeOutMs)
+void OrvSgRequest(sg_io_hdr_t &hdr, unsigned char *cdb, int cdbLen, int direction, void *data, unsigned int dataLen,
+                  unsigned char *sense, unsigned int timeOutMs)
 {
     std::memset(&hdr, 0, sizeof hdr);
     hdr.interface_id = ORV_SG_INTERFACE_ID;
@@ -72,13 +72,28 @@ int OrvMsrDirection(uint32_t controlCode)
 OrvInbandClass OrvInbandClassify(unsigned char cmd)
 {
     switch (cmd) {
-    case 0x13: case 0x19: case 0x1A: case 0x1B:
-    case 0x20: case 0x21: case 0x22: case 0x23:
+    case 0x13:
+    case 0x19:
+    case 0x1A:
+    case 0x1B:
+    case 0x20:
+    case 0x21:
+    case 0x22:
+    case 0x23:
         return OrvInbandClass::Read;
     case 0x16:
         return OrvInbandClass::Streamed;
-    case 0x10: case 0x11: case 0x12: case 0x14: case 0x15: case 0x17: case 0x18:
-    case 0x1C: case 0x1D: case 0x1E: case 0x24:
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x14:
+    case 0x15:
+    case 0x17:
+    case 0x18:
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+    case 0x24:
         return OrvInbandClass::Write;
     default:
         break;
@@ -116,8 +131,15 @@ bool OrvInbandReadNamesParam(unsigned char cmd)
 
 void OrvInbandReadCdb(unsigned char cmd, unsigned char param, unsigned char cdb[ORV_SG_CDB10_SIZE])
 {
-    const unsigned char read[ORV_SG_CDB10_SIZE] = {
-        SCSI_OP_READ_BUFFER, 0x01, 0xF0, 0, 0, OrvInbandReadNamesParam(cmd) ? param : static_cast<unsigned char>(0),
-        cmd, 0x08, 0, 0};
+    const unsigned char read[ORV_SG_CDB10_SIZE] = {SCSI_OP_READ_BUFFER,
+                                                   0x01,
+                                                   0xF0,
+                                                   0,
+                                                   0,
+                                                   OrvInbandReadNamesParam(cmd) ? param : static_cast<unsigned char>(0),
+                                                   cmd,
+                                                   0x08,
+                                                   0,
+                                                   0};
     std::memcpy(cdb, read, sizeof read);
 }

@@ -19,26 +19,26 @@ static_assert(std::endian::native == std::endian::little);
 constexpr unsigned char ORV_SG_INTERFACE_ID = 'S';
 constexpr int ORV_SG_SENSE_SIZE = 32;
 constexpr int ORV_SG_CDB10_SIZE = 10;
-constexpr int ORV_SG_SENSE_ASC_OFFSET = 12; // additional sense code in the sense data
+constexpr int ORV_SG_SENSE_ASC_OFFSET = 12;  // additional sense code in the sense data
 
 // An SG_IO header with every field zero but those of the request.
-void OrvSgRequest(sg_io_hdr_t &hdr, unsigned char *cdb, int cdbLen, int direction, void *data,
-                  unsigned int dataLen, unsigned char *sense, unsigned int timeOutMs);
+void OrvSgRequest(sg_io_hdr_t &hdr, unsigned char *cdb, int cdbLen, int direction, void *data, unsigned int dataLen,
+                  unsigned char *sense, unsigned int timeOutMs);
 
 // ---- Kernel driver messages --------------------------------------------------
 
-constexpr int ORVMSR_DATA_SIZE = 1032;      // data area of one message
-constexpr int ORVMSR_MAX_WRITE = 1031;      // most request bytes per write message
+constexpr int ORVMSR_DATA_SIZE = 1032;  // data area of one message
+constexpr int ORVMSR_MAX_WRITE = 1031;  // most request bytes per write message
 constexpr uint32_t ORVMSR_HEADER_LENGTH = 28;
 constexpr uint32_t ORVMSR_MESSAGE_TIMEOUT = 10000;
 constexpr unsigned int ORVMSR_SG_TIMEOUT_MS = 60000;
 constexpr char ORVMSR_SIGNATURE[] = "ORVMSR";
 
 enum OrvMsrControlCode : uint32_t {
-    ORVMSR_READ_DATA = 0x90000801,     // reply bytes from the controller
-    ORVMSR_WRITE_DATA = 0x90000802,    // request bytes to the controller
-    ORVMSR_CLEAR_READ = 0x90000803,    // discard reply bytes not yet read
-    ORVMSR_CLEAR_WRITE = 0x90000804,   // discard request bytes not yet passed on
+    ORVMSR_READ_DATA = 0x90000801,    // reply bytes from the controller
+    ORVMSR_WRITE_DATA = 0x90000802,   // request bytes to the controller
+    ORVMSR_CLEAR_READ = 0x90000803,   // discard reply bytes not yet read
+    ORVMSR_CLEAR_WRITE = 0x90000804,  // discard request bytes not yet passed on
 };
 
 #pragma pack(push, 1)
@@ -47,8 +47,8 @@ struct _ORVMSR_MESSAGE {
     char msgSignature[8];      // "ORVMSR", two bytes not set
     uint32_t msgTimeOut;       // 10000
     uint32_t msgControlCode;
-    uint32_t msgReturnCode;    // not set by the host, not read
-    int32_t msgLength;         // data bytes sent (write) or delivered (read)
+    uint32_t msgReturnCode;  // not set by the host, not read
+    int32_t msgLength;       // data bytes sent (write) or delivered (read)
     unsigned char msgData[ORVMSR_DATA_SIZE];
 };
 #pragma pack(pop)
@@ -80,11 +80,11 @@ int OrvMsrDirection(uint32_t controlCode);
 // The in-band transport rewrites frames, so it knows this much of them (the
 // transports sit below the library, which owns the frame format).
 constexpr unsigned char ORV_INBAND_FRAME_HEAD[3] = {0x5E, 0x01, 0x61};
-constexpr int ORV_INBAND_HEAD_SIZE = 3;         // dropped from WRITE BUFFER data, absent from READ BUFFER data
-constexpr int ORV_INBAND_LENGTH_OFFSET = 3;     // the frame's 16-bit length field
-constexpr int ORV_INBAND_COMMAND_OFFSET = 5;    // a request's command code
-constexpr int ORV_INBAND_STATUS_FRAME_SIZE = 7; // 5E 01 61 01 00 S S+1
-constexpr unsigned char ORV_INBAND_ACCEPTED = 0x41; // the protocol's "completed" status
+constexpr int ORV_INBAND_HEAD_SIZE = 3;              // dropped from WRITE BUFFER data, absent from READ BUFFER data
+constexpr int ORV_INBAND_LENGTH_OFFSET = 3;          // the frame's 16-bit length field
+constexpr int ORV_INBAND_COMMAND_OFFSET = 5;         // a request's command code
+constexpr int ORV_INBAND_STATUS_FRAME_SIZE = 7;      // 5E 01 61 01 00 S S+1
+constexpr unsigned char ORV_INBAND_ACCEPTED = 0x41;  // the protocol's "completed" status
 constexpr unsigned char ORV_INBAND_STREAMED_CMD = 0x16;
 
 constexpr unsigned char SCSI_OP_INQUIRY = 0x12;
@@ -94,25 +94,25 @@ constexpr unsigned char SCSI_STATUS_GOOD = 0x00;
 constexpr unsigned char SCSI_STATUS_CHECK_CONDITION = 0x02;
 
 constexpr int ORV_INQUIRY_CDB_SIZE = 6;
-constexpr int ORV_INQUIRY_DATA_SIZE = 256;      // dxfer_len of the identification request
-constexpr int ORV_INQUIRY_ALLOCATION = 0x32;    // allocation length in the CDB
+constexpr int ORV_INQUIRY_DATA_SIZE = 256;    // dxfer_len of the identification request
+constexpr int ORV_INQUIRY_ALLOCATION = 0x32;  // allocation length in the CDB
 constexpr unsigned int ORV_INQUIRY_TIMEOUT_MS = 5000;
-constexpr unsigned char ORV_INQUIRY_PROCESSOR = 3; // byte 0: qualifier 0, device type processor
+constexpr unsigned char ORV_INQUIRY_PROCESSOR = 3;  // byte 0: qualifier 0, device type processor
 constexpr int ORV_INQUIRY_ID_OFFSET = 8;
-constexpr char ORV_INBAND_INQUIRY_ID[] = "RaidCtrlIn Band Device"; // 22 characters compared
+constexpr char ORV_INBAND_INQUIRY_ID[] = "RaidCtrlIn Band Device";  // 22 characters compared
 constexpr int ORV_INBAND_INQUIRY_ID_LEN = sizeof(ORV_INBAND_INQUIRY_ID) - 1;
 
-constexpr int ORV_INBAND_TRANSFER = 2048;       // dxfer_len of READ and WRITE BUFFER
-constexpr int ORV_INBAND_BUFFER = 4096;         // data buffer the host sets aside per request
+constexpr int ORV_INBAND_TRANSFER = 2048;  // dxfer_len of READ and WRITE BUFFER
+constexpr int ORV_INBAND_BUFFER = 4096;    // data buffer the host sets aside per request
 constexpr unsigned int ORV_INBAND_TIMEOUT_MS = 60000;
-constexpr int ORV_INBAND_MAX_STEP = 1031;       // bytes per WRITE BUFFER of a streamed request
+constexpr int ORV_INBAND_MAX_STEP = 1031;  // bytes per WRITE BUFFER of a streamed request
 
 // How the in-band transport carries a request, by its command code.
 enum class OrvInbandClass {
-    Read,       // one READ BUFFER naming the command in its CDB
-    Write,      // one WRITE BUFFER with the frame; the host makes up the acknowledgement
-    Streamed,   // 0x16: WRITE BUFFER steps, then READ BUFFER until the reply is whole
-    NotCarried, // nothing reaches the device
+    Read,        // one READ BUFFER naming the command in its CDB
+    Write,       // one WRITE BUFFER with the frame; the host makes up the acknowledgement
+    Streamed,    // 0x16: WRITE BUFFER steps, then READ BUFFER until the reply is whole
+    NotCarried,  // nothing reaches the device
 };
 OrvInbandClass OrvInbandClassify(unsigned char cmd);
 

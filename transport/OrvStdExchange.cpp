@@ -4,13 +4,9 @@
 #include <cstring>
 
 COrvPollBudget::COrvPollBudget(COrvHost &hostRef, uint32_t nTimeOutMs)
-    : host(hostRef),
-      nBudget(nTimeOutMs / 10),
-      nCountdown(nTimeOutMs / 10),
-      nStartMicros(hostRef.NowMicros()),
+    : host(hostRef), nBudget(nTimeOutMs / 10), nCountdown(nTimeOutMs / 10), nStartMicros(hostRef.NowMicros()),
       nLimitMicros(static_cast<uint64_t>(nTimeOutMs) * 1000)
-{
-}
+{}
 
 bool COrvPollBudget::Wait()
 {
@@ -34,17 +30,13 @@ uint32_t COrvPollBudget::RemainingMs()
     return static_cast<uint32_t>(std::max<uint64_t>(left, 1));
 }
 
-COrvStdExchange::COrvStdExchange(OrvInterface &transportRef, COrvHost &hostRef, int sendChunk,
-                                 int nAccumSize)
-    : transport(transportRef),
-      host(hostRef),
-      nSendChunk(std::max(sendChunk, 1)),
+COrvStdExchange::COrvStdExchange(OrvInterface &transportRef, COrvHost &hostRef, int sendChunk, int nAccumSize)
+    : transport(transportRef), host(hostRef), nSendChunk(std::max(sendChunk, 1)),
       accum(static_cast<size_t>(std::max(nAccumSize, 0)))
-{
-}
+{}
 
-int COrvStdExchange::SendAll(OrvInterface &transport, COrvPollBudget &budget, unsigned char *pSendBuf,
-                             int nSendLen, int nSendChunk)
+int COrvStdExchange::SendAll(OrvInterface &transport, COrvPollBudget &budget, unsigned char *pSendBuf, int nSendLen,
+                             int nSendChunk)
 {
     if (pSendBuf == nullptr) {
         nSendLen = 0;

@@ -56,8 +56,8 @@ public:
 
     // The send phase alone, for transports whose receive differs: 0 once all
     // nSendLen bytes are taken, IF_SEND_TIMEOUT otherwise.
-    static int SendAll(OrvInterface &transport, COrvPollBudget &budget, unsigned char *pSendBuf,
-                       int nSendLen, int nSendChunk);
+    static int SendAll(OrvInterface &transport, COrvPollBudget &budget, unsigned char *pSendBuf, int nSendLen,
+                       int nSendChunk);
 
     int GetSendChunk() const { return nSendChunk; }
     int GetAccumSize() const { return static_cast<int>(accum.size()); }

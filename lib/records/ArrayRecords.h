@@ -50,19 +50,19 @@ inline int OrvStripeCodeOfSectors(uint32_t sectors)
 // Volume set creation (host-side record, OrvCreateVolSet and OrvCreateVolSetR5060).
 constexpr uint32_t VOLUMESET_CAP_SIZE = 38;
 struct _VOLUMESET_CAP {
-    uint32_t vscSize;          // VOLUMESET_CAP_SIZE
-    uint8_t vscRaidSet;        // unused by the spanning variant
-    char vscName[16];          // space-padded
-    double vscCapacity;        // decimal gigabytes
-    uint8_t vscRaidLevel;      // GUI_LEVEL_...; spanning: 2 Raid30, 3 Raid50, 4 Raid60
-    uint8_t vscStripe;         // stripe code
+    uint32_t vscSize;      // VOLUMESET_CAP_SIZE
+    uint8_t vscRaidSet;    // unused by the spanning variant
+    char vscName[16];      // space-padded
+    double vscCapacity;    // decimal gigabytes
+    uint8_t vscRaidLevel;  // GUI_LEVEL_...; spanning: 2 Raid30, 3 Raid50, 4 Raid60
+    uint8_t vscStripe;     // stripe code
     uint8_t vscChannel;
     uint8_t vscId;
     uint8_t vscLun;
-    uint8_t vscTagQueuing;     // 1 on
-    uint8_t vscCacheMode;      // 1 write back
+    uint8_t vscTagQueuing;  // 1 on
+    uint8_t vscCacheMode;   // 1 write back
     uint8_t vscSpeed;
-    uint8_t vscFgInit;         // bit 0: foreground initialisation
+    uint8_t vscFgInit;  // bit 0: foreground initialisation
 };
 
 // Volume set modification: GUI_KEEP_VALUE in vnvRaidLevel .. vnvSpeed keeps
@@ -70,10 +70,10 @@ struct _VOLUMESET_CAP {
 // below zero keeps the capacity.
 constexpr uint32_t NEW_VOLUMESET_CAP_SIZE = 37;
 struct _NEW_VOLUMESET_CAP {
-    uint32_t vnvSize;          // NEW_VOLUMESET_CAP_SIZE
-    uint8_t vnvVolumeSet;      // the controller's volume set number
+    uint32_t vnvSize;      // NEW_VOLUMESET_CAP_SIZE
+    uint8_t vnvVolumeSet;  // the controller's volume set number
     char vnvName[16];
-    double vnvCapacity;        // decimal gigabytes
+    double vnvCapacity;  // decimal gigabytes
     uint8_t vnvRaidLevel;
     uint8_t vnvStripe;
     uint8_t vnvChannel;
@@ -88,9 +88,9 @@ struct _NEW_VOLUMESET_CAP {
 // GUI_KEEP_VALUE in pdcChannel .. pdcSpeed keeps the present value.
 constexpr uint32_t PASS_DISK_CAP_SIZE = 11;
 struct _PASS_DISK_CAP {
-    uint32_t pdcSize;          // PASS_DISK_CAP_SIZE
-    uint8_t pdcDrive;          // drive channel (non-SAS controllers)
-    uint8_t pdcChannel;        // SCSI channel
+    uint32_t pdcSize;    // PASS_DISK_CAP_SIZE
+    uint8_t pdcDrive;    // drive channel (non-SAS controllers)
+    uint8_t pdcChannel;  // SCSI channel
     uint8_t pdcId;
     uint8_t pdcLun;
     uint8_t pdcTagQueuing;
@@ -104,7 +104,7 @@ struct _PASS_DISK_CAP {
 constexpr int GUI_MAX_VOL_MODS = 255;
 struct _VOL_MOD {
     uint8_t vmHead;
-    uint8_t vmVolumeSet;       // the controller's volume set number
+    uint8_t vmVolumeSet;  // the controller's volume set number
     uint8_t vmRaidLevel;
     uint8_t vmStripe;
 };
@@ -124,19 +124,19 @@ struct _CREATE_RAIDSET_REQ {
 struct _SAS_CREATE_RAIDSET_REQ {
     uint8_t scrDeviceCount;
     uint8_t scrReserved1[3];
-    char scrName[16];          // zero-padded
+    char scrName[16];  // zero-padded
     uint8_t scrReserved20;
 };
 
 // One volume slot of an expansion request; the slot of volume set v is slot v.
 struct _EXPAND_VOL_SLOT {
-    uint8_t evsChange;         // 1: migrate this volume set
+    uint8_t evsChange;  // 1: migrate this volume set
     uint8_t evsRaidLevel;
     uint8_t evsStripe;
 };
 
 // 0x52, channel form.
-constexpr int EXPAND_VOL_SLOTS = 17;   // volume sets 0 .. 16
+constexpr int EXPAND_VOL_SLOTS = 17;  // volume sets 0 .. 16
 struct _EXPAND_RAIDSET_REQ {
     uint8_t errRaidSet;
     uint32_t errDriveMask;
@@ -147,7 +147,7 @@ struct _EXPAND_RAIDSET_REQ {
 // 0x52, SAS form.
 constexpr int SAS_EXPAND_MAX_DEVICES = 32;
 constexpr int SAS_EXPAND_REQ_SIZE = 1023;
-constexpr int SAS_EXPAND_VOL_SLOTS = 318;   // volume sets 0 .. 317
+constexpr int SAS_EXPAND_VOL_SLOTS = 318;  // volume sets 0 .. 317
 struct _SAS_EXPAND_RAIDSET_REQ {
     uint8_t serRaidSet;
     uint8_t serDeviceCount;
@@ -159,7 +159,7 @@ struct _SAS_EXPAND_RAIDSET_REQ {
 // 0x54 and 0x55, SAS form: one request per device, 4 + 2n bytes long for a
 // list of n devices, zeros after the slot byte.
 struct _SAS_HOTSPARE_REQ {
-    uint8_t shrMarker[4];      // FF FF FF FF
+    uint8_t shrMarker[4];  // FF FF FF FF
     _DEVICE_ADDR shrDevice;
 };
 
@@ -233,7 +233,7 @@ struct _SAS_PASS_DISK_REQ {
 // 0x43.
 struct _IDENTIFY_DISK_REQ {
     uint8_t idrZero;
-    uint32_t idrDriveMask;     // 0 stops identification
+    uint32_t idrDriveMask;  // 0 stops identification
 };
 
 // SAS identify modes (second byte of the SAS form of 0x43).

@@ -35,11 +35,11 @@ constexpr uint32_t EventCalendarTime(int year, int month, int day, int hour, int
 struct sEVET_DATA {
     uint8_t evCategory;
     uint8_t evCode;
-    uint8_t evChannel;                   // drive channel of a device event
+    uint8_t evChannel;  // drive channel of a device event
     uint8_t evReserved3;
     uint32_t evTime;
     uint8_t evReserved8[8];
-    char evSource[16];                   // raid set, volume set or device name
+    char evSource[16];  // raid set, volume set or device name
 };
 
 #pragma pack(pop)

@@ -14,8 +14,8 @@ constexpr uint8_t GUI_NO_RAIDSET_INDEX = 0xFF;  // gpdRaidSet of a drive in no r
 constexpr uint8_t GUI_MISSING_MEMBER = 0xFF;    // grsMembers entry of a missing member
 constexpr int GUI_MAX_RAID_MEMBERS = 32;
 constexpr int GUI_MAX_FREE_SEGMENTS = 8;
-constexpr int GUI_FIRST_VOLUMES = 16;           // volume numbers held in grsVolumes
-constexpr int GUI_FREE_SEGMENT_UNIT = 512;      // sectors per unit of grsFreeSegments
+constexpr int GUI_FIRST_VOLUMES = 16;       // volume numbers held in grsVolumes
+constexpr int GUI_FREE_SEGMENT_UNIT = 512;  // sectors per unit of grsFreeSegments
 
 // grsState bits.
 constexpr uint8_t GUI_RAIDSET_COMPLETE = 0x04;
@@ -33,8 +33,8 @@ constexpr uint32_t GUI_VOL_CHECKING = 0x100;
 constexpr uint32_t GUI_VOL_NEED_CHECK = 0x200;
 
 // gvsFlags bits.
-constexpr uint32_t GUI_VOL_SPAN_PART = 0x100;     // one raid set's part of a Raid30/50/60 volume
-constexpr uint32_t GUI_VOL_SPANNING = 0x100000;   // the Raid30/50/60 volume itself
+constexpr uint32_t GUI_VOL_SPAN_PART = 0x100;    // one raid set's part of a Raid30/50/60 volume
+constexpr uint32_t GUI_VOL_SPANNING = 0x100000;  // the Raid30/50/60 volume itself
 
 // gvsRaidLevel codes (a spanning volume reads 2, 3, 4 as Raid30, Raid50, Raid60).
 constexpr uint8_t GUI_LEVEL_RAID0 = 0;
@@ -59,35 +59,35 @@ constexpr uint16_t GUI_DRV_SATA_ON_SAS = 0x100;
 // Raid set information, reply body of command 0x20.
 struct sGUI_RAIDSET {
     char grsName[16];
-    uint64_t grsMinDiskSize;            // sectors, smallest member
+    uint64_t grsMinDiskSize;  // sectors, smallest member
     uint32_t grsDegraded;
-    uint8_t grsMembers[GUI_MAX_RAID_MEMBERS]; // drive channel per member, GUI_MISSING_MEMBER if gone
-    uint8_t grsCurMemberCount;          // member count an expansion starts from
-    uint8_t grsMemberCount;             // 0: the raid set does not exist
+    uint8_t grsMembers[GUI_MAX_RAID_MEMBERS];  // drive channel per member, GUI_MISSING_MEMBER if gone
+    uint8_t grsCurMemberCount;                 // member count an expansion starts from
+    uint8_t grsMemberCount;                    // 0: the raid set does not exist
     uint8_t grsState;
     uint8_t grsVolumeCount;
     uint8_t grsVolumes[GUI_FIRST_VOLUMES];
     uint8_t grsReserved80[3];
     uint8_t grsFreeSegmentCount;
-    uint32_t grsFreeSegments[GUI_MAX_FREE_SEGMENTS]; // units of 512 sectors, per member
+    uint32_t grsFreeSegments[GUI_MAX_FREE_SEGMENTS];  // units of 512 sectors, per member
     uint8_t grsReserved116[12];
-    uint8_t grsVolumes2[144];           // volume i >= 16 at record offset 112 + i
+    uint8_t grsVolumes2[144];  // volume i >= 16 at record offset 112 + i
 };
 
 // Volume set information, reply body of command 0x21.
 struct sGUI_VOLUMESET {
     char gvsName[16];
-    uint64_t gvsCapacity;               // sectors; 0: the volume set does not exist
+    uint64_t gvsCapacity;  // sectors; 0: the volume set does not exist
     uint32_t gvsDegraded;
-    uint32_t gvsStripeSize;             // sectors: 8 .. 256
+    uint32_t gvsStripeSize;  // sectors: 8 .. 256
     uint32_t gvsReserved32[2];
     uint32_t gvsState;
-    uint32_t gvsProgress;               // tenths of a percent
+    uint32_t gvsProgress;  // tenths of a percent
     uint8_t gvsChannel;
     uint8_t gvsId;
     uint8_t gvsLun;
     uint8_t gvsTagQueuing;
-    uint8_t gvsCacheMode;               // nonzero: write back
+    uint8_t gvsCacheMode;  // nonzero: write back
     uint8_t gvsSpeed;
     uint8_t gvsMemberDisks;
     uint8_t gvsRaidLevel;
@@ -97,7 +97,7 @@ struct sGUI_VOLUMESET {
     uint32_t gvsReserved60;
     uint32_t gvsFlags;
     uint8_t gvsReserved68[16];
-    uint8_t gvsRaidSetCount;            // raid sets a spanning volume uses
+    uint8_t gvsRaidSetCount;  // raid sets a spanning volume uses
     uint8_t gvsReserved85[43];
 };
 
@@ -111,21 +111,21 @@ struct _DRV_SMART_ATTR {
 // The protocol-dependent tail of a drive record, from offset 104: ATA and SATA drives.
 struct _ATA_DRV_DATA {
     uint8_t adReserved104[2];
-    _DRV_SMART_ATTR adSmart[5];         // read error rate, spin-up time, reallocation count,
-                                        // seek error rate, spin-up retries
-    uint8_t adCalRetriesValue;          // 255: not reported
+    _DRV_SMART_ATTR adSmart[5];  // read error rate, spin-up time, reallocation count,
+                                 // seek error rate, spin-up retries
+    uint8_t adCalRetriesValue;   // 255: not reported
     uint8_t adCalRetriesThreshold;
     uint8_t adReserved128[2];
-    uint8_t adTemperature;              // degrees Celsius
+    uint8_t adTemperature;  // degrees Celsius
     uint8_t adReserved131[125];
 };
 
 // The same tail for SAS drives.
 struct _SAS_DRV_DATA {
-    uint16_t sdRotationSpeed;           // RPM
-    uint16_t sdTemperature;             // degrees Celsius
+    uint16_t sdRotationSpeed;  // RPM
+    uint16_t sdTemperature;    // degrees Celsius
     uint8_t sdReserved108[4];
-    uint64_t sdErrorLog[18];            // read, write and verify error counters, non-medium errors
+    uint64_t sdErrorLog[18];  // read, write and verify error counters, non-medium errors
 };
 
 // Physical drive information, reply body of command 0x22.
@@ -133,28 +133,40 @@ struct sGUI_PHY_DRV {
     char gpdModelName[40];
     char gpdSerialNumber[20];
     char gpdFirmwareRev[8];
-    uint64_t gpdCapacity;               // sectors
-    uint16_t gpdFlags;                  // GUI_DRV_... bits
+    uint64_t gpdCapacity;  // sectors
+    uint16_t gpdFlags;     // GUI_DRV_... bits
     uint8_t gpdReserved78[3];
-    uint8_t gpdRaidSet;                 // GUI_NO_RAIDSET_INDEX: none
+    uint8_t gpdRaidSet;  // GUI_NO_RAIDSET_INDEX: none
     uint8_t gpdReserved82[6];
     uint32_t gpdMediaErrors;
     uint32_t gpdTimeouts;
     uint64_t gpdSasAddress;
     union {
-        _ATA_DRV_DATA gpdAta;           // drives of non-SAS controllers, and GUI_DRV_SATA_ON_SAS
+        _ATA_DRV_DATA gpdAta;  // drives of non-SAS controllers, and GUI_DRV_SATA_ON_SAS
         _SAS_DRV_DATA gpdSas;
     };
 };
 
 // Error counters of a SAS drive record, in sdErrorLog order.
 enum SasErrorCounter {
-    SAS_READ_RECOVERED_NO_DELAY, SAS_READ_RECOVERED_DELAY, SAS_READ_RECOVERED_RETRY,
-    SAS_READ_RECOVERED_TOTAL, SAS_READ_TOTAL_BYTES, SAS_READ_UNRECOVERED,
-    SAS_WRITE_RECOVERED_NO_DELAY, SAS_WRITE_RECOVERED_DELAY, SAS_WRITE_RECOVERED_RETRY,
-    SAS_WRITE_RECOVERED_TOTAL, SAS_WRITE_TOTAL_BYTES, SAS_WRITE_UNRECOVERED,
-    SAS_VERIFY_RECOVERED_NO_DELAY, SAS_VERIFY_RECOVERED_DELAY, SAS_VERIFY_RECOVERED_RETRY,
-    SAS_VERIFY_RECOVERED_TOTAL, SAS_VERIFY_UNRECOVERED, SAS_NON_MEDIUM_ERRORS,
+    SAS_READ_RECOVERED_NO_DELAY,
+    SAS_READ_RECOVERED_DELAY,
+    SAS_READ_RECOVERED_RETRY,
+    SAS_READ_RECOVERED_TOTAL,
+    SAS_READ_TOTAL_BYTES,
+    SAS_READ_UNRECOVERED,
+    SAS_WRITE_RECOVERED_NO_DELAY,
+    SAS_WRITE_RECOVERED_DELAY,
+    SAS_WRITE_RECOVERED_RETRY,
+    SAS_WRITE_RECOVERED_TOTAL,
+    SAS_WRITE_TOTAL_BYTES,
+    SAS_WRITE_UNRECOVERED,
+    SAS_VERIFY_RECOVERED_NO_DELAY,
+    SAS_VERIFY_RECOVERED_DELAY,
+    SAS_VERIFY_RECOVERED_RETRY,
+    SAS_VERIFY_RECOVERED_TOTAL,
+    SAS_VERIFY_UNRECOVERED,
+    SAS_NON_MEDIUM_ERRORS,
     SAS_ERROR_COUNTERS
 };
 
@@ -174,7 +186,7 @@ struct _DEVICE_ADDR {
 constexpr int GUI_MAX_DEVICES = 128;
 
 struct _DEVICE_LIST {
-    uint32_t dlCount;                   // only the low byte goes on the wire
+    uint32_t dlCount;  // only the low byte goes on the wire
     _DEVICE_ADDR dlDevices[GUI_MAX_DEVICES];
 };
 
@@ -182,8 +194,8 @@ struct _DEVICE_LIST {
 constexpr int GUI_MAP_ENTRIES = 128;
 
 struct _DRV_MAP_ENTRY {
-    uint8_t dmeEnclosure;               // 0 on non-SAS controllers
-    uint8_t dmeSlot;                    // slot, or channel
+    uint8_t dmeEnclosure;  // 0 on non-SAS controllers
+    uint8_t dmeSlot;       // slot, or channel
     sGUI_PHY_DRV dmeDrive;
 };
 
@@ -193,7 +205,7 @@ struct _DRV_MAP {
 };
 
 struct _RAID_MAP_ENTRY {
-    uint32_t rmeRaidSet;                // the controller's raid set number
+    uint32_t rmeRaidSet;  // the controller's raid set number
     sGUI_RAIDSET rmeRecord;
 };
 
@@ -203,7 +215,7 @@ struct _RAID_MAP {
 };
 
 struct _VOL_MAP_ENTRY {
-    uint32_t vmeVolumeSet;              // the controller's volume set number
+    uint32_t vmeVolumeSet;  // the controller's volume set number
     sGUI_VOLUMESET vmeRecord;
 };
 

@@ -12,10 +12,10 @@ static_assert(std::endian::native == std::endian::little);
 
 // Parameter bytes of command 0x1B: none for the channel controller's monitor;
 // (enclosure, function) or (enclosure, function, argument) for enclosures.
-constexpr uint8_t ENC_PROPERTY = 0;        // 2 parameter bytes
-constexpr uint8_t ENC_DESCRIPTOR = 1;      // argument: descriptor type
-constexpr uint8_t ENC_SENSOR_VALUES = 2;   // argument 0
-constexpr uint8_t ENC_BATTERY = 3;         // argument 0
+constexpr uint8_t ENC_PROPERTY = 0;       // 2 parameter bytes
+constexpr uint8_t ENC_DESCRIPTOR = 1;     // argument: descriptor type
+constexpr uint8_t ENC_SENSOR_VALUES = 2;  // argument 0
+constexpr uint8_t ENC_BATTERY = 3;        // argument 0
 
 // Descriptor types, also the order of the count bytes of the property record.
 constexpr uint8_t ENC_DESC_SLOTS = 0;
@@ -25,9 +25,9 @@ constexpr uint8_t ENC_DESC_POWERS = 3;
 constexpr uint8_t ENC_DESC_TEMPS = 4;
 constexpr int ENC_DESC_TYPES = 5;
 
-constexpr int ENC_NAME_SIZE = 24;          // one descriptor entry
+constexpr int ENC_NAME_SIZE = 24;  // one descriptor entry
 constexpr int ENC_MAX_ELEMENTS = 32;
-constexpr int ENC_VALUE_BLOCK = 8;         // sensor-value bytes per sensor; the first half holds values
+constexpr int ENC_VALUE_BLOCK = 8;  // sensor-value bytes per sensor; the first half holds values
 
 // Battery byte: percent of charge, or one of these.
 constexpr uint8_t HWMON_BATTERY_NOT_INSTALLED = 0xFF;
@@ -75,12 +75,12 @@ struct _HWMON_INFO {
 
 // The monitor reply of the external enclosure model ORV-7105, as received.
 struct _HWMON_7105 {
-    _HWMON_HEADER hm7Counts;             // one fan, four voltage sensors, two temperatures
-    uint16_t hm7FanSpeed;                // RPM
-    _HWMON_VOLTAGE hm7Voltages[4];       // +12 V, +5 V, +3.3 V, +1.5 V
+    _HWMON_HEADER hm7Counts;        // one fan, four voltage sensors, two temperatures
+    uint16_t hm7FanSpeed;           // RPM
+    _HWMON_VOLTAGE hm7Voltages[4];  // +12 V, +5 V, +3.3 V, +1.5 V
     uint8_t hm7ControllerTemp;
     uint8_t hm7BackplaneTemp;
-    uint8_t hm7Reserved[40];             // room for a longer reply; the model sends 24 bytes
+    uint8_t hm7Reserved[40];  // room for a longer reply; the model sends 24 bytes
 };
 
 // Enclosure property, reply to (enclosure, ENC_PROPERTY).
@@ -88,7 +88,7 @@ struct sGUI_ENC_PROPERTY {
     char gepVendor[8];
     char gepProduct[16];
     char gepRevision[4];
-    uint8_t gepType;                     // 0: no enclosure; 1, 2, 3 hold drive slots
+    uint8_t gepType;  // 0: no enclosure; 1, 2, 3 hold drive slots
     uint8_t gepReserved29;
     uint8_t gepSlots;
     uint8_t gepVoltages;
@@ -115,12 +115,12 @@ struct _SENSOR_GROUP {
 // Everything the library gathers about one enclosure's sensors.
 struct sSENSORS {
     uint8_t ssSlotCount;
-    char ssSlotNames[ENC_MAX_ELEMENTS][ENC_NAME_SIZE]; // not filled
-    _SENSOR_GROUP ssVoltages;            // millivolts
-    _SENSOR_GROUP ssFans;                // RPM
-    _SENSOR_GROUP ssPowers;              // 1: OK
-    _SENSOR_GROUP ssTemps;               // degrees Celsius
-    _SENSOR_GROUP ssBattery;             // one value: the battery byte
+    char ssSlotNames[ENC_MAX_ELEMENTS][ENC_NAME_SIZE];  // not filled
+    _SENSOR_GROUP ssVoltages;                           // millivolts
+    _SENSOR_GROUP ssFans;                               // RPM
+    _SENSOR_GROUP ssPowers;                             // 1: OK
+    _SENSOR_GROUP ssTemps;                              // degrees Celsius
+    _SENSOR_GROUP ssBattery;                            // one value: the battery byte
 };
 
 #pragma pack(pop)
@@ -131,8 +131,8 @@ static_assert(sizeof(_HWMON_INFO) == 102);
 
 static_assert(offsetof(_HWMON_7105, hm7FanSpeed) == 4);
 static_assert(offsetof(_HWMON_7105, hm7Voltages) == 6);
-static_assert(offsetof(_HWMON_7105, hm7Voltages) + 2 == 8);  // +12 V measured
-static_assert(offsetof(_HWMON_7105, hm7Voltages) + 14 == 20); // +1.5 V measured
+static_assert(offsetof(_HWMON_7105, hm7Voltages) + 2 == 8);    // +12 V measured
+static_assert(offsetof(_HWMON_7105, hm7Voltages) + 14 == 20);  // +1.5 V measured
 static_assert(offsetof(_HWMON_7105, hm7ControllerTemp) == 22);
 static_assert(offsetof(_HWMON_7105, hm7BackplaneTemp) == 23);
 static_assert(offsetof(_HWMON_7105, hm7Reserved) == 24);

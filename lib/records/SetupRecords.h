@@ -10,9 +10,9 @@
 static_assert(std::endian::native == std::endian::little);
 
 // Fixed access codes, sent after a length byte.
-inline constexpr char ORV_MEMORY_CHANNEL_CODE[] = "PeLvOrUn";   // setup pages, maps, firmware
-inline constexpr char ORV_VENDOR_CODE[] = "KiTmUxOl";           // vendor, model, MAC, clock
-inline constexpr char ORV_SERIAL_CODE[] = "ZoRvEnTaLmIqUeX ";   // serial numbers: 15 letters and a space
+inline constexpr char ORV_MEMORY_CHANNEL_CODE[] = "PeLvOrUn";  // setup pages, maps, firmware
+inline constexpr char ORV_VENDOR_CODE[] = "KiTmUxOl";          // vendor, model, MAC, clock
+inline constexpr char ORV_SERIAL_CODE[] = "ZoRvEnTaLmIqUeX ";  // serial numbers: 15 letters and a space
 constexpr int ORV_ACCESS_CODE_LEN = 8;
 constexpr int ORV_SERIAL_CODE_LEN = 16;
 
@@ -27,10 +27,10 @@ constexpr uint8_t MC_WRITE_SETUP_DATA = 0x41;
 // Parameter byte counts the library sends.
 constexpr int MC_SETUP_PARAM_LEN = 1037;
 constexpr int MC_MAP_PARAM_LEN = 525;
-constexpr int MC_HEADER_LEN = 14;                // bytes before the data of a write
+constexpr int MC_HEADER_LEN = 14;  // bytes before the data of a write
 
 constexpr int ORV_SETUP_PAGE_SIZE = 512;
-constexpr int ORV_SETUP_MAX_PAGES = 8;           // what the library's readers have room for
+constexpr int ORV_SETUP_MAX_PAGES = 8;  // what the library's readers have room for
 constexpr int ORV_SETUP_AREA_SIZE = ORV_SETUP_PAGE_SIZE * ORV_SETUP_MAX_PAGES;
 
 // Bit maps of sub-functions 4, 5, 6: bit i (byte i / 8, least significant bit
@@ -41,26 +41,26 @@ constexpr int MC_BIT_MAP_BYTES = 64;
 
 // Memory channel request, the parameter bytes of command 0x1F.
 struct sMEM_CHANNEL_REQ {
-    uint8_t mcCodeLength;                // 8
-    char mcCode[ORV_ACCESS_CODE_LEN];    // ORV_MEMORY_CHANNEL_CODE
-    uint8_t mcFunction;                  // MC_... sub-function
-    uint8_t mcWrite;                     // 1 for a write, else 0
-    uint8_t mcPageOrOffsetLow;           // read: page number; write: field offset, low byte
-    uint8_t mcOffsetHigh;                // write: field offset, high byte; firmware: block high bits
-    uint8_t mcLength;                    // write: number of data bytes
+    uint8_t mcCodeLength;              // 8
+    char mcCode[ORV_ACCESS_CODE_LEN];  // ORV_MEMORY_CHANNEL_CODE
+    uint8_t mcFunction;                // MC_... sub-function
+    uint8_t mcWrite;                   // 1 for a write, else 0
+    uint8_t mcPageOrOffsetLow;         // read: page number; write: field offset, low byte
+    uint8_t mcOffsetHigh;              // write: field offset, high byte; firmware: block high bits
+    uint8_t mcLength;                  // write: number of data bytes
     uint8_t mcData[MC_SETUP_PARAM_LEN - MC_HEADER_LEN];
 };
 
 // Identify string, reply body of command 0x13.
 struct sIDENTIFY_STRING {
-    char idProduct[20];                  // "Orvan RAID Subsystem" or "Orvan JBOD Subsystem"
-    char idModel[8];                     // such as "ORV-7105"; its digits from byte 24 are the model number
+    char idProduct[20];  // "Orvan RAID Subsystem" or "Orvan JBOD Subsystem"
+    char idModel[8];     // such as "ORV-7105"; its digits from byte 24 are the model number
     char idReserved[16];
 };
 
 // One layout of one setup field: where it lies in the concatenated setup pages.
 struct _SETUP_FIELD_INFO {
-    int32_t sfOffset;                    // -1: the field does not exist in this layout
+    int32_t sfOffset;  // -1: the field does not exist in this layout
     int32_t sfSize;
     int32_t sfReserved;
 };
@@ -142,7 +142,7 @@ enum SetupField {
 };
 
 constexpr int ORV_SETUP_LAYOUTS = 3;
-constexpr int ORV_SETUP_FIELD_LIMIT = 81;        // field numbers are below this
+constexpr int ORV_SETUP_FIELD_LIMIT = 81;  // field numbers are below this
 
 namespace setup_layout_detail {
 // A field at the same place in every layout.
@@ -153,52 +153,84 @@ constexpr _SETUP_FIELD_ROW Same(int field, int offset, int size)
 // A field whose place in layouts 1 and 2 differs from layout 0 (-1: absent).
 constexpr _SETUP_FIELD_ROW Moved(int field, int offset0, int offset12, int size)
 {
-    return {field, {{offset0, size, 0}, {offset12, offset12 < 0 ? 0 : size, 0},
-                    {offset12, offset12 < 0 ? 0 : size, 0}}};
+    return {field,
+            {{offset0, size, 0}, {offset12, offset12 < 0 ? 0 : size, 0}, {offset12, offset12 < 0 ? 0 : size, 0}}};
 }
-} // namespace setup_layout_detail
+}  // namespace setup_layout_detail
 
 // The layout table; rows are found by field number (field 74 stands after 78).
 inline constexpr _SETUP_FIELD_ROW gSetupFieldTable[] = {
-    setup_layout_detail::Same(0, 0, 1), setup_layout_detail::Same(1, 1, 1),
-    setup_layout_detail::Same(2, 2, 1), setup_layout_detail::Same(3, 3, 1),
-    setup_layout_detail::Same(4, 4, 1), setup_layout_detail::Same(5, 5, 1),
-    setup_layout_detail::Same(6, 6, 1), setup_layout_detail::Same(7, 7, 1),
-    setup_layout_detail::Same(8, 8, 1), setup_layout_detail::Same(9, 9, 1),
-    setup_layout_detail::Same(10, 10, 1), setup_layout_detail::Same(11, 11, 1),
-    setup_layout_detail::Same(12, 12, 1), setup_layout_detail::Same(13, 13, 1),
-    setup_layout_detail::Same(14, 14, 1), setup_layout_detail::Same(15, 15, 1),
-    setup_layout_detail::Same(16, 16, 4), setup_layout_detail::Same(17, 20, 4),
-    setup_layout_detail::Same(18, 24, 40), setup_layout_detail::Same(19, 64, 8),
-    setup_layout_detail::Same(20, 72, 1), setup_layout_detail::Same(21, 73, 15),
+    setup_layout_detail::Same(0, 0, 1),
+    setup_layout_detail::Same(1, 1, 1),
+    setup_layout_detail::Same(2, 2, 1),
+    setup_layout_detail::Same(3, 3, 1),
+    setup_layout_detail::Same(4, 4, 1),
+    setup_layout_detail::Same(5, 5, 1),
+    setup_layout_detail::Same(6, 6, 1),
+    setup_layout_detail::Same(7, 7, 1),
+    setup_layout_detail::Same(8, 8, 1),
+    setup_layout_detail::Same(9, 9, 1),
+    setup_layout_detail::Same(10, 10, 1),
+    setup_layout_detail::Same(11, 11, 1),
+    setup_layout_detail::Same(12, 12, 1),
+    setup_layout_detail::Same(13, 13, 1),
+    setup_layout_detail::Same(14, 14, 1),
+    setup_layout_detail::Same(15, 15, 1),
+    setup_layout_detail::Same(16, 16, 4),
+    setup_layout_detail::Same(17, 20, 4),
+    setup_layout_detail::Same(18, 24, 40),
+    setup_layout_detail::Same(19, 64, 8),
+    setup_layout_detail::Same(20, 72, 1),
+    setup_layout_detail::Same(21, 73, 15),
     setup_layout_detail::Same(22, 88, 16),
-    setup_layout_detail::Moved(23, 104, -1, 8), setup_layout_detail::Moved(24, 112, -1, 8),
-    setup_layout_detail::Same(25, 120, 4), setup_layout_detail::Same(26, 136, 4),
-    setup_layout_detail::Same(27, 140, 4), setup_layout_detail::Same(28, 144, 6),
-    setup_layout_detail::Same(29, 150, 1), setup_layout_detail::Same(30, 151, 1),
-    setup_layout_detail::Same(31, 152, 1), setup_layout_detail::Same(32, 153, 1),
-    setup_layout_detail::Same(33, 154, 1), setup_layout_detail::Same(34, 155, 1),
-    setup_layout_detail::Same(35, 156, 1), setup_layout_detail::Same(36, 157, 1),
-    setup_layout_detail::Same(37, 158, 1), setup_layout_detail::Same(38, 159, 1),
-    setup_layout_detail::Same(39, 160, 4), setup_layout_detail::Same(40, 164, 50),
+    setup_layout_detail::Moved(23, 104, -1, 8),
+    setup_layout_detail::Moved(24, 112, -1, 8),
+    setup_layout_detail::Same(25, 120, 4),
+    setup_layout_detail::Same(26, 136, 4),
+    setup_layout_detail::Same(27, 140, 4),
+    setup_layout_detail::Same(28, 144, 6),
+    setup_layout_detail::Same(29, 150, 1),
+    setup_layout_detail::Same(30, 151, 1),
+    setup_layout_detail::Same(31, 152, 1),
+    setup_layout_detail::Same(32, 153, 1),
+    setup_layout_detail::Same(33, 154, 1),
+    setup_layout_detail::Same(34, 155, 1),
+    setup_layout_detail::Same(35, 156, 1),
+    setup_layout_detail::Same(36, 157, 1),
+    setup_layout_detail::Same(37, 158, 1),
+    setup_layout_detail::Same(38, 159, 1),
+    setup_layout_detail::Same(39, 160, 4),
+    setup_layout_detail::Same(40, 164, 50),
     setup_layout_detail::Same(41, 214, 2),
-    setup_layout_detail::Same(42, 216, 4), setup_layout_detail::Same(43, 220, 4),
-    setup_layout_detail::Same(44, 224, 4), setup_layout_detail::Same(45, 228, 4),
-    setup_layout_detail::Same(46, 232, 2), setup_layout_detail::Same(47, 234, 2),
+    setup_layout_detail::Same(42, 216, 4),
+    setup_layout_detail::Same(43, 220, 4),
+    setup_layout_detail::Same(44, 224, 4),
+    setup_layout_detail::Same(45, 228, 4),
+    setup_layout_detail::Same(46, 232, 2),
+    setup_layout_detail::Same(47, 234, 2),
     setup_layout_detail::Same(48, 236, 2),
-    setup_layout_detail::Same(49, 238, 1), setup_layout_detail::Same(50, 239, 1),
+    setup_layout_detail::Same(49, 238, 1),
+    setup_layout_detail::Same(50, 239, 1),
     setup_layout_detail::Same(51, 240, 2),
-    setup_layout_detail::Same(52, 242, 1), setup_layout_detail::Same(53, 243, 1),
-    setup_layout_detail::Same(54, 244, 1), setup_layout_detail::Same(55, 245, 1),
-    setup_layout_detail::Same(56, 246, 1), setup_layout_detail::Same(57, 247, 1),
-    setup_layout_detail::Same(58, 248, 1), setup_layout_detail::Same(59, 249, 1),
+    setup_layout_detail::Same(52, 242, 1),
+    setup_layout_detail::Same(53, 243, 1),
+    setup_layout_detail::Same(54, 244, 1),
+    setup_layout_detail::Same(55, 245, 1),
+    setup_layout_detail::Same(56, 246, 1),
+    setup_layout_detail::Same(57, 247, 1),
+    setup_layout_detail::Same(58, 248, 1),
+    setup_layout_detail::Same(59, 249, 1),
     setup_layout_detail::Same(60, 250, 1),
     setup_layout_detail::Same(61, 252, 4),
-    setup_layout_detail::Same(62, 256, 70), setup_layout_detail::Same(63, 326, 70),
-    setup_layout_detail::Same(64, 396, 70), setup_layout_detail::Same(65, 466, 70),
+    setup_layout_detail::Same(62, 256, 70),
+    setup_layout_detail::Same(63, 326, 70),
+    setup_layout_detail::Same(64, 396, 70),
+    setup_layout_detail::Same(65, 466, 70),
     setup_layout_detail::Same(66, 536, 70),
-    setup_layout_detail::Same(67, 606, 20), setup_layout_detail::Same(68, 626, 16),
-    setup_layout_detail::Moved(69, 642, 3844, 32), setup_layout_detail::Moved(70, 674, 3876, 32),
+    setup_layout_detail::Same(67, 606, 20),
+    setup_layout_detail::Same(68, 626, 16),
+    setup_layout_detail::Moved(69, 642, 3844, 32),
+    setup_layout_detail::Moved(70, 674, 3876, 32),
     setup_layout_detail::Moved(71, 706, 3908, 32),
     setup_layout_detail::Moved(72, 752, 3948, 16),
     setup_layout_detail::Moved(73, 773, 3973, 1),

@@ -14,8 +14,16 @@ namespace {
 
 class FrameController : public COrvlibCLI {
 public:
-    int Info(int argc, char **) { calls.push_back("info/" + std::to_string(argc)); return 0; }
-    int Unknown(int argc, char **argv) { calls.push_back(std::string("unknown/") + argv[0] + "/" + std::to_string(argc)); return 7; }
+    int Info(int argc, char **)
+    {
+        calls.push_back("info/" + std::to_string(argc));
+        return 0;
+    }
+    int Unknown(int argc, char **argv)
+    {
+        calls.push_back(std::string("unknown/") + argv[0] + "/" + std::to_string(argc));
+        return 7;
+    }
     void Help() { Output("HELP\n"); }
     std::vector<std::string> calls;
 };
@@ -28,8 +36,8 @@ struct Case {
     bool reportsFailure;
     bool withUnknownHandler;
     std::vector<std::string> words;
-    bool answers;      // the controller answers the system information read
-    bool hasNetwork;   // in the system information record
+    bool answers;     // the controller answers the system information read
+    bool hasNetwork;  // in the system information record
     int result;
     std::string output;
     std::vector<std::string> calls;
@@ -96,15 +104,16 @@ TEST(CommandFrame, Variants)
         auto *transport = new FakeTransport();
         transport->answers.push_back(Reply(SystemInfo(c.hasNetwork)));
         ASSERT_EQ(controller.OrvInitSession(transport), 0u);
-        transport->answers.push_back(c.answers ? Reply(SystemInfo(c.hasNetwork)) : FakeTransport::Result(IF_REPLY_TIMEOUT));
+        transport->answers.push_back(c.answers ? Reply(SystemInfo(c.hasNetwork))
+                                               : FakeTransport::Result(IF_REPLY_TIMEOUT));
         transport->repeatLast = true;
         size_t readsBefore = transport->requests.size();
 
         const COrvlibCLI::SubCommand subs[] = {
             {"info", static_cast<COrvlibCLI::SubCommandHandler>(&FrameController::Info)},
         };
-        COrvlibCLI::CommandFrame frame{c.variant == Variant::Standard && c.reportsFailure ? "sys" : "rsf", c.variant, subs,
-                                       static_cast<COrvlibCLI::HelpPrinter>(&FrameController::Help)};
+        COrvlibCLI::CommandFrame frame{c.variant == Variant::Standard && c.reportsFailure ? "sys" : "rsf", c.variant,
+                                       subs, static_cast<COrvlibCLI::HelpPrinter>(&FrameController::Help)};
         frame.reportsSysInfoFailure = c.reportsFailure;
         frame.needsNetworkPort = c.needsNetworkPort;
         if (c.withUnknownHandler) {

@@ -42,8 +42,7 @@ public:
     }
 };
 
-template <typename T>
-Bytes AsBytes(const T &record)
+template <typename T> Bytes AsBytes(const T &record)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(&record);
     return Bytes(p, p + sizeof(record));
@@ -136,7 +135,8 @@ Bytes MonitorReply(const std::vector<uint16_t> &fans, int voltagePairs, const By
     }
     for (int j = 0; j < voltagePairs; ++j) {
         const uint16_t measured = static_cast<uint16_t>(1000 + j);
-        body.insert(body.end(), {0xE8, 0x03, static_cast<unsigned char>(measured), static_cast<unsigned char>(measured >> 8)});
+        body.insert(body.end(),
+                    {0xE8, 0x03, static_cast<unsigned char>(measured), static_cast<unsigned char>(measured >> 8)});
     }
     body.insert(body.end(), temps.begin(), temps.end());
     body.insert(body.end(), tail.begin(), tail.end());
@@ -215,8 +215,9 @@ TEST(EventHwCommandTest, AbsentEnclosureIsSkipped)
     // The controller's own monitor (number 2) is not answered; the present
     // enclosure's sensor values are not either, so only its header shows.
     EXPECT_EQ(cli.Run(&COrvlibCLI::ExeHWCmd, "info", result),
-              "The Hardware Monitor Information\n" + std::string(53, '=') + "\n[Controller H/W Monitor]\n"
-              "[Enclosure#2 : VENDOR12Product0001]\n" +
+              "The Hardware Monitor Information\n" + std::string(53, '=') +
+                  "\n[Controller H/W Monitor]\n"
+                  "[Enclosure#2 : VENDOR12Product0001]\n" +
                   std::string(53, '=') + "\nGuiErrMsg<0x48>: Unsupported Command.\n");
     EXPECT_EQ(result, GUI_UNSUPPORTED_COMMAND);
 }

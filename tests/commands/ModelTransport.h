@@ -3,8 +3,8 @@
 // records every configuration request, answering it with a chosen status.
 #pragma once
 
-#include <map>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -49,14 +49,12 @@ public:
     }
 
 private:
-    template <typename T>
-    static T Find(const std::map<int, T> &records, int number)
+    template <typename T> static T Find(const std::map<int, T> &records, int number)
     {
         const auto it = records.find(number);
         return it == records.end() ? T{} : it->second;
     }
-    template <typename T>
-    static int Data(_IF_CMD_BLOCK *block, const T &record)
+    template <typename T> static int Data(_IF_CMD_BLOCK *block, const T &record)
     {
         return OrvBuildFrame(block->pRecvBuf, &record, sizeof record);
     }

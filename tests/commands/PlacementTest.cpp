@@ -102,11 +102,18 @@ TEST(PlacementTest, RawCapacity)
         int members;
         unsigned long long raw;
     } cases[] = {
-        {1000, GUI_LEVEL_RAID5, 5, 1250}, {1000, GUI_LEVEL_RAID6, 6, 1500}, {1000, GUI_LEVEL_RAID10, 2, 2000},
-        {1000, GUI_LEVEL_RAID3, 3, 1500}, {1000, GUI_LEVEL_RAID0, 3, 0},    {1000, GUI_LEVEL_PASSTHROUGH, 1, 0},
+        {1000, GUI_LEVEL_RAID5, 5, 1250},
+        {1000, GUI_LEVEL_RAID6, 6, 1500},
+        {1000, GUI_LEVEL_RAID10, 2, 2000},
+        {1000, GUI_LEVEL_RAID3, 3, 1500},
+        {1000, GUI_LEVEL_RAID0, 3, 0},
+        {1000, GUI_LEVEL_PASSTHROUGH, 1, 0},
         // Too few members for the level: no division by zero or by a negative count.
-        {1000, GUI_LEVEL_RAID5, 1, 0},    {1000, GUI_LEVEL_RAID5, 0, 0},    {1000, GUI_LEVEL_RAID6, 2, 0},
-        {1000, GUI_LEVEL_RAID6, -1, 0},   {1000, 9, 4, 0},
+        {1000, GUI_LEVEL_RAID5, 1, 0},
+        {1000, GUI_LEVEL_RAID5, 0, 0},
+        {1000, GUI_LEVEL_RAID6, 2, 0},
+        {1000, GUI_LEVEL_RAID6, -1, 0},
+        {1000, 9, 4, 0},
     };
     CliUnderTest cli;
     for (const auto &test : cases) {

@@ -66,8 +66,10 @@ TEST_F(RsfTest, CreateAndHotSpares)
 {
     const Bytes spaces15(15, ' ');
     Check({
-        {"rsf create drv=3~5 name=ABCDEFGHIJKLMNOPQRS", kOk,
-         {Concat({{0x50, 0x1C, 0, 0, 0}, Text("ABCDEFGHIJKLMNOP")})}, 0},
+        {"rsf create drv=3~5 name=ABCDEFGHIJKLMNOPQRS",
+         kOk,
+         {Concat({{0x50, 0x1C, 0, 0, 0}, Text("ABCDEFGHIJKLMNOP")})},
+         0},
         {"rsf create drv=3,4,5 name=ab", kOk, {Concat({{0x50, 0x1C, 0, 0, 0}, Text("ab              ")})}, 0},
         {"rsf create drv=3,3", kOk, {Concat({{0x50, 0x04, 0, 0, 0, 0}, spaces15})}, 0},
         {"rsf create drv=all", "ErrMsg: Drive 1 Is Not Available\n", {}, 1},
@@ -124,14 +126,21 @@ TEST_F(RsfTest, ExpandWithMigration)
         {"rsf expand raid=1 drv=3 vol=1 newlevel=1",
          "ErrMsg: Not Allow From Raid0 To Raid1\n"
          "ErrMsg: Drives Were Insufficient For Expanding, At Least 2 Additional Drives Needed.\n",
-         {}, 1},
-        {"rsf expand raid=1 drv=3,4 vol=1 newlevel=1", kOk,
-         {Concat({{0x52, 0, 0x0C, 0, 0, 0, 1, GUI_LEVEL_RAID10, 4}, noSlots})}, 0},
-        {"rsf expand raid=1 drv=3 vol=1 newlevel=5 newstripe=16", kOk,
-         {Concat({{0x52, 0, 0x04, 0, 0, 0, 1, GUI_LEVEL_RAID5, 2}, noSlots})}, 0},
+         {},
+         1},
+        {"rsf expand raid=1 drv=3,4 vol=1 newlevel=1",
+         kOk,
+         {Concat({{0x52, 0, 0x0C, 0, 0, 0, 1, GUI_LEVEL_RAID10, 4}, noSlots})},
+         0},
+        {"rsf expand raid=1 drv=3 vol=1 newlevel=5 newstripe=16",
+         kOk,
+         {Concat({{0x52, 0, 0x04, 0, 0, 0, 1, GUI_LEVEL_RAID5, 2}, noSlots})},
+         0},
         {"rsf expand raid=1 drv=3", kOk, {Concat({{0x52, 0, 0x04, 0, 0, 0, 0, 0, 0}, noSlots})}, 0},
         {"rsf expand raid=1 drv=3 vol=1 newlevel=3 newstripe=64",
-         "ErrMsg: RAID3 Is Not Allowed To Modify Stripe Size. Use Default.\n", {}, 1},
+         "ErrMsg: RAID3 Is Not Allowed To Modify Stripe Size. Use Default.\n",
+         {},
+         1},
         {"rsf expand raid=1 drv=3 vol=1 newlevel=2", "ErrMsg: Unsupported Raid Level 2\n", {}, 1},
         {"rsf expand raid=1 drv=3 vol=1 newstripe=12", "ErrMsg: Unsupported Stripe Size\n", {}, 1},
         {"rsf expand raid=1 drv=3 vol=1 newlevel=x", "ErrMsg: Invalid Parameter\n", {}, 1},
@@ -210,7 +219,8 @@ TEST_F(RsfTest, InfoScreens)
              " 1  Raid Set # 000       3 1500.3GB 1500.3GB 123                Normal\n"
              " 2  Second               4 2000.4GB 2000.4GB xAB9               Degraded\n" +
              kRule79 + "\n" + kOk,
-         {}, 0},
+         {},
+         0},
         {"rsf info raid=2",
          "Raid Set Information \n" + kRule43 + "\n" +
              "Raid Set Name        : Second          \n"
@@ -220,7 +230,8 @@ TEST_F(RsfTest, InfoScreens)
              "Min Member Disk Size : 500.1GB\n"
              "Raid Set State       : Degraded\n" +
              kRule43 + "\n" + kOk,
-         {}, 0},
+         {},
+         0},
         {"rsf info raid=3", "GuiErrMsg<0x12>: No Such Device.\n", {}, 18},
         {"rsf info raid=0", "ErrMsg: Invalid Parameter.\n", {}, 1},
         {"rsf info raid=1 raid=2", kUsage, {}, 1},
@@ -275,8 +286,9 @@ TEST_F(RsfTest, InfoStaysInsideARecordWithOversizedCounts)
     EXPECT_EQ(result, 0);
     // Free space comes from the largest of the 8 segments the record holds,
     // and the channel list from the 32 members it holds.
-    EXPECT_NE(screen.find(" 1  Odd                200 100021.6GB 225179981.3GB 12311111111111111111111111111111 Normal\n"),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find(" 1  Odd                200 100021.6GB 225179981.3GB 12311111111111111111111111111111 Normal\n"),
+        std::string::npos)
         << screen;
 }
 

@@ -100,8 +100,7 @@ TEST_F(VsfTest, CreateSendsTheRequest)
     // Default placement: the first address after the existing volume's 0/0/0.
     EXPECT_EQ(Run("vsf create raid=2 capacity=1.5 level=1", 0), kOk);
     ASSERT_EQ(cli.model->actions.size(), 1u);
-    EXPECT_EQ(cli.model->actions[0],
-              CreateRequest("", 2929687, {1, 4, 0, 0, 1, 1, 1, 4}, 1));
+    EXPECT_EQ(cli.model->actions[0], CreateRequest("", 2929687, {1, 4, 0, 0, 1, 1, 1, 4}, 1));
     EXPECT_EQ(cli.model->actions[0][1], 1);
 
     EXPECT_EQ(Run("vsf create raid=1 capacity=20 level=0 ch=1 id=3 name=ABCDEFGHIJKLMNOPQ stripe=8 tag=n "
@@ -181,7 +180,8 @@ TEST_F(VsfTest, ModifyRules)
         {GUI_LEVEL_RAID10, 3, 0, "vsf modify vol=1 level=6",
          "ErrMsg: Not Allow From Raid1 To Raid6\nErrMsg: At Least 4 Drives Needed.\n"},
         {GUI_LEVEL_RAID10, 3, 0, "vsf modify vol=1 level=5", ""},
-        {GUI_LEVEL_RAID5, 3, 0, "vsf modify vol=1 level=6", "ErrMsg: Not Allow From (Raid3 & Raid5) To Raid1 Or Raid6\n"},
+        {GUI_LEVEL_RAID5, 3, 0, "vsf modify vol=1 level=6",
+         "ErrMsg: Not Allow From (Raid3 & Raid5) To Raid1 Or Raid6\n"},
         {GUI_LEVEL_RAID6, 4, 0, "vsf modify vol=1 level=1", ""},
         {GUI_LEVEL_RAID6, 5, 0, "vsf modify vol=1 level=1", "ErrMsg: Not Allow From Raid6 To Raid1\n"},
         {GUI_LEVEL_RAID5, 3, 0, "vsf modify vol=1 level=2", "ErrMsg: Unsupported Raid Level\n"},
@@ -274,19 +274,18 @@ TEST_F(VsfTest, InfoScreens)
                   "  2 Span                             Raid50    10.0GB 00/00/02   Checking(5.0%)\n"
                   "  3 Second           Pair            Raid1+0   10.0GB 00/01/00   Initializing(45.5%)\n" +
                   kRule79 + "\n" + kOk);
-    EXPECT_EQ(Run("vsf info vol=3", 0),
-              "Volume Set Information \n" + kRule43 + "\n" +
-                  "Volume Set Name : Second          \n"
-                  "Raid Set Name   : Pair            \n"
-                  "Volume Capacity : 10.0GB\n"
-                  "SCSI Ch/Id/Lun  : 00/01/00\n"
-                  "Raid Level      : Raid1+0\n"
-                  "Stripe Size     : 64K\n"
-                  "Member Disks    : 2\n"
-                  "Cache Mode      : Write Through\n"
-                  "Tagged Queuing  : Enabled\n"
-                  "Volume State    : Initializing(45.5%)\n" +
-                  kRule43 + "\n" + kOk);
+    EXPECT_EQ(Run("vsf info vol=3", 0), "Volume Set Information \n" + kRule43 + "\n" +
+                                            "Volume Set Name : Second          \n"
+                                            "Raid Set Name   : Pair            \n"
+                                            "Volume Capacity : 10.0GB\n"
+                                            "SCSI Ch/Id/Lun  : 00/01/00\n"
+                                            "Raid Level      : Raid1+0\n"
+                                            "Stripe Size     : 64K\n"
+                                            "Member Disks    : 2\n"
+                                            "Cache Mode      : Write Through\n"
+                                            "Tagged Queuing  : Enabled\n"
+                                            "Volume State    : Initializing(45.5%)\n" +
+                                            kRule43 + "\n" + kOk);
     const std::string spanDetail = Run("vsf info vol=2", 0);
     EXPECT_EQ(spanDetail.find("Raid Set Name"), std::string::npos);
     EXPECT_NE(spanDetail.find("Member Disks    : 2*3\n"), std::string::npos);

@@ -52,19 +52,20 @@ protected:
         std::remove(statePath.c_str());
         rmdir(directory.c_str());
     }
-    void StartSim() { ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", GetParam().name, "--state", statePath})) << sim.Error(); }
+    void StartSim()
+    {
+        ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", GetParam().name, "--state", statePath})) << sim.Error();
+    }
 
     // orvcli curctrl=127.0.0.1 port=P <words>
-    ProcessResult Cli(const std::vector<std::string> &words)
-    {
-        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
-    }
+    ProcessResult Cli(const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); }
     void Expect(const std::vector<std::string> &words, const std::string &output, int status)
     {
         ProcessResult result = Cli(words);
         std::string line;
-        for (const std::string &word : words)
+        for (const std::string &word : words) {
             line += word + " ";
+        }
         EXPECT_EQ(result.output, output) << line;
         EXPECT_EQ(result.exitStatus, status) << line;
     }
@@ -72,8 +73,9 @@ protected:
     bool WaitNormal(const std::string &vol)
     {
         for (int i = 0; i < 300; i++) {
-            if (Cli({"vsf", "info", "vol=" + vol}).output.find("Volume State    : Normal\n") != std::string::npos)
+            if (Cli({"vsf", "info", "vol=" + vol}).output.find("Volume State    : Normal\n") != std::string::npos) {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -81,24 +83,27 @@ protected:
     std::string RaidList(const std::vector<std::string> &lines)
     {
         std::string screen = GetParam().raidHeader + kRule79;
-        for (const std::string &line : lines)
+        for (const std::string &line : lines) {
             screen += line;
+        }
         return screen + kRule79 + kOk;
     }
     std::string VolumeList(const std::vector<std::string> &lines)
     {
         std::string screen = kVolumeHeader + kRule79;
-        for (const std::string &line : lines)
+        for (const std::string &line : lines) {
             screen += line;
+        }
         return screen + kRule79 + kOk;
     }
     static std::string VolumeDetail(const std::string &name, const std::string &capacity, const std::string &level,
                                     const std::string &stripe, int disks, const std::string &state)
     {
         return "Volume Set Information \n" + kRule43 + "Volume Set Name : " + name +
-               std::string(16 - name.size(), ' ') + "\nRaid Set Name   : Data            \nVolume Capacity : " +
-               capacity + "\nSCSI Ch/Id/Lun  : 00/00/01\nRaid Level      : " + level + "\nStripe Size     : " +
-               stripe + "\nMember Disks    : " + std::to_string(disks) +
+               std::string(16 - name.size(), ' ') +
+               "\nRaid Set Name   : Data            \nVolume Capacity : " + capacity +
+               "\nSCSI Ch/Id/Lun  : 00/00/01\nRaid Level      : " + level + "\nStripe Size     : " + stripe +
+               "\nMember Disks    : " + std::to_string(disks) +
                "\nCache Mode      : Write Back\nTagged Queuing  : Enabled\nVolume State    : " + state + "\n" +
                kRule43 + kOk;
     }
@@ -132,10 +137,11 @@ TEST_P(ArrayDay, RaidSetsHotSparesAndVolumeSets)
     Expect({"vsf", "create", "raid=2", "capacity=4", "level=5"}, "ErrMsg: Raid5 Must Have At Least 3 Disks.\n", 1);
     Expect({"vsf", "create", "raid=2", "capacity=4", "level=1", "name=Web"}, kOk, 0);
     ProcessResult initializing = Cli({"vsf", "info"});
-    EXPECT_EQ(initializing.output.rfind(kVolumeHeader + kRule79 + p.firstVolume +
-                                            "  2 Web              Data            Raid1+0    4.0GB 00/00/01   Initializing(",
-                                        0),
-              0u)
+    EXPECT_EQ(
+        initializing.output.rfind(kVolumeHeader + kRule79 + p.firstVolume +
+                                      "  2 Web              Data            Raid1+0    4.0GB 00/00/01   Initializing(",
+                                  0),
+        0u)
         << initializing.output;
     // The controller refuses to expand a raid set while a volume set initialises.
     Expect({"rsf", "expand", "raid=2", std::string("drv=") + p.extra}, "GuiErrMsg<0x43>: VolumeSet Not Normal.\n", 67);
@@ -173,8 +179,8 @@ TEST_P(ArrayDay, RaidSetsHotSparesAndVolumeSets)
     // Modification: a taken address and a capacity the controller cannot hold
     // are refused; a new name and a larger capacity are taken.
     Expect({"vsf", "modify", "vol=2", "lun=0"}, "ErrMsg: Duplicate Of Channel/ID/LUN\n", 1);
-    Expect({"vsf", "modify", "vol=2", "capacity=4"},
-           "ErrMsg: New Capacity Must Be Greater Than Original Capacity\n", 1);
+    Expect({"vsf", "modify", "vol=2", "capacity=4"}, "ErrMsg: New Capacity Must Be Greater Than Original Capacity\n",
+           1);
     Expect({"vsf", "modify", "vol=2", std::string("capacity=") + p.tooLarge}, "GuiErrMsg<0x4B>: No Disk Space.\n", 75);
     Expect({"vsf", "modify", "vol=2", "name=WebData", "capacity=8"}, kOk, 0);
     Expect({"vsf", "check", "vol=2"}, "ErrMsg: Volume Must Be In Normal State For Consistency Check\n", 1);
@@ -204,9 +210,7 @@ TEST(ArrayRaid50, StripedOverTwoRaidSets)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata"})) << sim.Error();
-    auto cli = [&sim](const std::vector<std::string> &words) {
-        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
-    };
+    auto cli = [&sim](const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); };
     EXPECT_EQ(cli({"rsf", "create", "drv=6~8", "name=Data"}).output, kOk);
     EXPECT_EQ(cli({"vsf", "create5060", "raid=1~9", "capacity=20", "level=50"}).output,
               "ErrMsg: Maximum Eight RaidSet Supported For Raid30/50/60.\n");
@@ -219,8 +223,7 @@ TEST(ArrayRaid50, StripedOverTwoRaidSets)
                          0),
               0u)
         << list;
-    EXPECT_NE(list.find("  4 Span             Data            Raid5     10.0GB 00/00/01   Normal\n"),
-              std::string::npos)
+    EXPECT_NE(list.find("  4 Span             Data            Raid5     10.0GB 00/00/01   Normal\n"), std::string::npos)
         << list;
     EXPECT_EQ(cli({"rsf", "delete", "raid=2"}).output, "ErrMsg: Please Delete Raid30/50/60 Volume First\n");
     EXPECT_EQ(cli({"rsf", "expand", "raid=1", "drv=5"}).output,
@@ -239,29 +242,28 @@ const std::string kSasHeader = " #  Name             Disks TotalCap  FreeCap Min
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ArrayDay,
-    ::testing::Values(
-        DayProfile{"sata", "6~7", "8", "5", "1600", kChannelHeader,
-                   " 1  Raid Set # 000       4 2000.4GB 1600.4GB 1234               Normal\n",
-                   " 2  Data                 2 1500.3GB 1500.3GB 67                 Normal\n",
-                   " 2  Data                 3 2250.5GB 2244.5GB 678                Normal\n",
-                   "Raid Set Name        : Data            \n"
-                   "Member Disks         : 2\n"
-                   "Total Raw Capacity   : 1500.3GB\n"
-                   "Free Raw Capacity    : 1500.3GB\n"
-                   "Min Member Disk Size : 750.2GB\n"
-                   "Raid Set State       : Normal\n",
-                   "  1 Volume---VOL#000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n"},
-        DayProfile{"sas", "13,14", "15", "5", "300", kSasHeader,
-                   " 1  Raid Set # 000       4 1200.0GB  533.3GB    300.0GB         Normal\n",
-                   " 2  Data                 2  293.6GB  293.6GB    146.8GB         Normal\n",
-                   " 2  Data                 3  440.4GB  434.4GB    146.8GB         Normal\n",
-                   "Raid Set Name        : Data            \n"
-                   "Member Disks         : 2\n"
-                   "Total Raw Capacity   : 293.6GB\n"
-                   "Free Raw Capacity    : 293.6GB\n"
-                   "Min Member Disk Size : 146.8GB\n"
-                   "Raid Set State       : Normal\n",
-                   "  1 Volume---VOL#000 Raid Set # 000  Raid5    500.0GB 00/00/00   Normal\n"}),
+    ::testing::Values(DayProfile{"sata", "6~7", "8", "5", "1600", kChannelHeader,
+                                 " 1  Raid Set # 000       4 2000.4GB 1600.4GB 1234               Normal\n",
+                                 " 2  Data                 2 1500.3GB 1500.3GB 67                 Normal\n",
+                                 " 2  Data                 3 2250.5GB 2244.5GB 678                Normal\n",
+                                 "Raid Set Name        : Data            \n"
+                                 "Member Disks         : 2\n"
+                                 "Total Raw Capacity   : 1500.3GB\n"
+                                 "Free Raw Capacity    : 1500.3GB\n"
+                                 "Min Member Disk Size : 750.2GB\n"
+                                 "Raid Set State       : Normal\n",
+                                 "  1 Volume---VOL#000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n"},
+                      DayProfile{"sas", "13,14", "15", "5", "300", kSasHeader,
+                                 " 1  Raid Set # 000       4 1200.0GB  533.3GB    300.0GB         Normal\n",
+                                 " 2  Data                 2  293.6GB  293.6GB    146.8GB         Normal\n",
+                                 " 2  Data                 3  440.4GB  434.4GB    146.8GB         Normal\n",
+                                 "Raid Set Name        : Data            \n"
+                                 "Member Disks         : 2\n"
+                                 "Total Raw Capacity   : 293.6GB\n"
+                                 "Free Raw Capacity    : 293.6GB\n"
+                                 "Min Member Disk Size : 146.8GB\n"
+                                 "Raid Set State       : Normal\n",
+                                 "  1 Volume---VOL#000 Raid Set # 000  Raid5    500.0GB 00/00/00   Normal\n"}),
     [](const ::testing::TestParamInfo<DayProfile> &info) { return std::string(info.param.name); });
 
 }  // namespace

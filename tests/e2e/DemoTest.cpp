@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/MainScreenText.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/PtySession.h"
-#include "tests/MainScreenText.h"
 
 namespace {
 

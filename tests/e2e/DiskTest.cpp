@@ -31,16 +31,14 @@ class DiskCommand : public ::testing::Test {
 protected:
     void Start(const char *profile) { ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", profile})) << sim.Error(); }
 
-    ProcessResult Cli(const std::vector<std::string> &words)
-    {
-        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
-    }
+    ProcessResult Cli(const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); }
     void Expect(const std::vector<std::string> &words, const std::string &output, int status)
     {
         ProcessResult result = Cli(words);
         std::string line;
-        for (const std::string &word : words)
+        for (const std::string &word : words) {
             line += word + " ";
+        }
         EXPECT_EQ(result.output, output) << line;
         EXPECT_EQ(result.exitStatus, status) << line;
     }
@@ -49,8 +47,9 @@ protected:
     {
         const std::string screen = Cli({"disk", "info"}).output;
         size_t at = 0;
-        for (int i = 0; i < n + 1 && at != std::string::npos; i++)
+        for (int i = 0; i < n + 1 && at != std::string::npos; i++) {
             at = screen.find('\n', at) + 1;
+        }
         return at == std::string::npos ? "" : screen.substr(at, screen.find('\n', at) - at + 1);
     }
 
@@ -58,8 +57,9 @@ protected:
     bool WaitUntil(const std::vector<std::string> &words, const std::string &text)
     {
         for (int i = 0; i < 100; i++) {
-            if (Cli(words).output.find(text) != std::string::npos)
+            if (Cli(words).output.find(text) != std::string::npos) {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
@@ -71,8 +71,9 @@ protected:
 size_t Count(const std::string &text, const std::string &what)
 {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
         n++;
+    }
     return n;
 }
 
@@ -131,10 +132,16 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
 {
     Start("sas");
     std::string rows;
-    const char *models[] = {"SD3300655SS", "SD3300655SS", "SD3300655SS", "SD3300655SS", "SD3300655SS", "SD3300655SS",
-                            "SD31000340NS", "SD31000340NS"};
-    const char *usages[] = {"Raid Set # 000  ", "Raid Set # 000  ", "Raid Set # 000  ", "Raid Set # 000  ",
-                            "HotSpare", "Free", "Free", "Free"};
+    const char *models[] = {"SD3300655SS", "SD3300655SS", "SD3300655SS",  "SD3300655SS",
+                            "SD3300655SS", "SD3300655SS", "SD31000340NS", "SD31000340NS"};
+    const char *usages[] = {"Raid Set # 000  ",
+                            "Raid Set # 000  ",
+                            "Raid Set # 000  ",
+                            "Raid Set # 000  ",
+                            "HotSpare",
+                            "Free",
+                            "Free",
+                            "Free"};
     char row[128];
     for (int s = 0; s < 12; s++) {
         const bool present = s < 8;
@@ -151,15 +158,27 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
     Expect({"disk", "info"}, kSasHeader + kRule79 + rows + kRule79 + kOk, 0);
 
     std::string counters;
-    const char *labels[] = {
-        "Read Errors Receovered W/O Delay",   "Read Errors Receovered W Delay",   "Read Errors Receovered W Retry",
-        "Read Errors Receovered",             "Read Total Bytes",                 "Read Errors Unrecovered",
-        "Write Errors Receovered W/O Delay",  "Write Errors Receovered W Delay",  "Write Errors Receovered W Retry",
-        "Write Errors Receovered",            "Write Total Bytes",                "Write Errors Unrecovered",
-        "Verify Errors Receovered W/O Delay", "Verify Errors Receovered W Delay", "Verify Errors Receovered W Retry",
-        "Verify Errors Receovered",           "Verify Errors Unrecovered",        "Non-Medium Errors"};
-    for (const char *label : labels)
+    const char *labels[] = {"Read Errors Receovered W/O Delay",
+                            "Read Errors Receovered W Delay",
+                            "Read Errors Receovered W Retry",
+                            "Read Errors Receovered",
+                            "Read Total Bytes",
+                            "Read Errors Unrecovered",
+                            "Write Errors Receovered W/O Delay",
+                            "Write Errors Receovered W Delay",
+                            "Write Errors Receovered W Retry",
+                            "Write Errors Receovered",
+                            "Write Total Bytes",
+                            "Write Errors Unrecovered",
+                            "Verify Errors Receovered W/O Delay",
+                            "Verify Errors Receovered W Delay",
+                            "Verify Errors Receovered W Retry",
+                            "Verify Errors Receovered",
+                            "Verify Errors Unrecovered",
+                            "Non-Medium Errors"};
+    for (const char *label : labels) {
         counters += std::string(label) + std::string(35 - std::string(label).size(), ' ') + ": 0x0000000000000000\n";
+    }
     const std::string common = "Disk Capacity                      : 300.0GB\n"
                                "Device State                       : NORMAL\n"
                                "Timeout Count                      : 0\n"
@@ -204,11 +223,11 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
 // per profile, the screens and refusals do not.
 struct PassCase {
     const char *profile;
-    const char *freeDrive;    // becomes the pass-through disk
-    const char *otherFree;    // a second one, placed after it
-    const char *member;       // a raid set member
-    const char *volumeName;   // the name the controller gives the disk's volume set
-    std::string freeRow;      // the free drive's list row, before and after
+    const char *freeDrive;   // becomes the pass-through disk
+    const char *otherFree;   // a second one, placed after it
+    const char *member;      // a raid set member
+    const char *volumeName;  // the name the controller gives the disk's volume set
+    std::string freeRow;     // the free drive's list row, before and after
     std::string passRow;
 };
 
@@ -219,8 +238,8 @@ TEST_P(PassThrough, CreateModifyDelete)
     const PassCase &p = GetParam();
     Start(p.profile);
     const std::string drv = std::string("drv=") + p.freeDrive;
-    const std::string volumeRow = std::string("  2 ") + p.volumeName +
-                                  std::string(17 - std::string(p.volumeName).size(), ' ') + p.volumeName;
+    const std::string volumeRow =
+        std::string("  2 ") + p.volumeName + std::string(17 - std::string(p.volumeName).size(), ' ') + p.volumeName;
 
     Expect({"disk", "create", std::string("drv=") + p.member},
            std::string("ErrMsg: Drive ") + p.member + " Is Not Available.\n", 1);
@@ -231,7 +250,8 @@ TEST_P(PassThrough, CreateModifyDelete)
     Expect({"disk", "create", drv, "cache=1"}, "ErrMsg: \"cache\" Value Should Be \"Y\" Or \"N\"\n", 1);
     Expect({"disk", "create", "ch=0"}, "ErrMsg: Drive# Is Missing.\n", 1);
     Expect({"disk", "create", "drv=99"}, kNoDevice, 0x12);
-    Expect({"disk", "modify", drv, "tag=N"}, std::string("ErrMsg: Drive ") + p.freeDrive + " Is Not A Passthrough Disk.\n", 1);
+    Expect({"disk", "modify", drv, "tag=N"},
+           std::string("ErrMsg: Drive ") + p.freeDrive + " Is Not A Passthrough Disk.\n", 1);
     EXPECT_EQ(ListRow(std::stoi(p.freeDrive)), p.freeRow);
 
     // Channel 0, ID 0, LUN 0 is the profile's volume set: the disk takes the next free LUN.
@@ -284,12 +304,12 @@ TEST_P(PassThrough, Identify)
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, PassThrough,
-    ::testing::Values(
-        PassCase{"sata", "6", "7", "3", "Channel#6", "  6  6  SD7500NS-1AH1                    750.2GB  Free      \n",
-                 "  6  6  SD7500NS-1AH1                    750.2GB  Pass Through\n"},
-        PassCase{"sas", "13", "14", "3", "Enc#2 Slot#1",
-                 " 13  02  SLOT 01 SD3146356SS                       146.8GB  Free      \n",
-                 " 13  02  SLOT 01 SD3146356SS                       146.8GB  Pass Through\n"}),
+    ::testing::Values(PassCase{"sata", "6", "7", "3", "Channel#6",
+                               "  6  6  SD7500NS-1AH1                    750.2GB  Free      \n",
+                               "  6  6  SD7500NS-1AH1                    750.2GB  Pass Through\n"},
+                      PassCase{"sas", "13", "14", "3", "Enc#2 Slot#1",
+                               " 13  02  SLOT 01 SD3146356SS                       146.8GB  Free      \n",
+                               " 13  02  SLOT 01 SD3146356SS                       146.8GB  Pass Through\n"}),
     [](const ::testing::TestParamInfo<PassCase> &info) { return std::string(info.param.profile); });
 
 std::string SmartScreen(int drive, int temperature)
@@ -297,8 +317,8 @@ std::string SmartScreen(int drive, int temperature)
     char title[64];
     snprintf(title, sizeof title, "S.M.A.R.T Information For Drive[#%02d]\n", drive);
     char temperatureRow[96];
-    snprintf(temperatureRow, sizeof temperatureRow, "194 %-40s  0x22  %6d  %5d  %-12s\n", "Temperature", temperature,
-             0, "OK");
+    snprintf(temperatureRow, sizeof temperatureRow, "194 %-40s  0x22  %6d  %5d  %-12s\n", "Temperature", temperature, 0,
+             "OK");
     return std::string(title) + "  # Attribute Items                           Flag   Value  Thres  State\n" + kRule79 +
            "  1 Raw Read Error Rate                       0x0f     100      6  OK          \n"
            "  3 Spin Up Time                              0x03     100      0  OK          \n"
@@ -318,16 +338,15 @@ std::string SmartScreen(int drive, int temperature)
 // The sata profile with drive 8's values at and just above their thresholds.
 std::string ProfileWithEdgeValues()
 {
-    const std::string source = __FILE__;
-    const std::string root = source.substr(0, source.rfind("tests/e2e/"));
-    std::ifstream in(root + "sim/profiles/sata.ini");
+    std::ifstream in(ORV_PROFILE_DIR "/sata.ini");
     std::stringstream text;
     text << in.rdbuf();
     std::string profile = text.str();
     const std::string drive8 = "[drive8]\n";
     const size_t at = profile.find(drive8);
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return "";
+    }
     profile.insert(at + drive8.size(), "smart=100:100,101:100,100:36,100:30,100:97\n");
     const std::string path = "/tmp/orv-disk-test-" + std::to_string(getpid()) + ".ini";
     std::ofstream(path) << profile;
@@ -360,9 +379,11 @@ TEST_F(DiskCommand, SmartScreens)
     // A value equal to its threshold is a pre-failure; one above it is not.
     ProcessResult edge = Cli({"disk", "smart", "drv=8"});
     EXPECT_NE(edge.output.find("  1 Raw Read Error Rate                       0x0f     100    100  pre-Failure \n"),
-              std::string::npos) << edge.output;
+              std::string::npos)
+        << edge.output;
     EXPECT_NE(edge.output.find("  3 Spin Up Time                              0x03     101    100  OK          \n"),
-              std::string::npos) << edge.output;
+              std::string::npos)
+        << edge.output;
 
     Expect({"disk", "smart"}, "ErrMsg: Drive# Is Missing\n", 1);
     Expect({"disk", "smart", "drv=1~x"}, "ErrMsg: Invalid Parameter\n", 1);
@@ -422,8 +443,8 @@ TEST_F(DiskCommand, HelpPrintsOnePercentSign)
     Start("sata");
     ProcessResult help = Cli({"disk", "-h"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.output.rfind("\nSub-Command & Parameters Of [ disk ]\nSub-Command Description\n" + kRule79 + "\n", 0),
-              0u);
+    EXPECT_EQ(
+        help.output.rfind("\nSub-Command & Parameters Of [ disk ]\nSub-Command Description\n" + kRule79 + "\n", 0), 0u);
     EXPECT_NE(help.output.find("            Note: Default Percentage=10%.\n"), std::string::npos);
     EXPECT_NE(help.output.find("checkrwtest Parameter: <drv=xx>.\n"), std::string::npos);
 }

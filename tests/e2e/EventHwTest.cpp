@@ -22,18 +22,16 @@ const std::string kTimeText = "YYYY-MM-DD  hh:mm:ss";
 class CliOnSim {
 public:
     bool Start(const std::vector<std::string> &args) { return sim.Start(ORVSIM_PATH, args); }
-    ProcessResult Run(const std::vector<std::string> &words)
-    {
-        return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
-    }
+    ProcessResult Run(const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); }
     SimProcess sim;
 };
 
 std::string Join(const std::vector<std::string> &words)
 {
     std::string line;
-    for (const std::string &word : words)
+    for (const std::string &word : words) {
         line += word + " ";
+    }
     return line;
 }
 
@@ -41,12 +39,14 @@ std::string Join(const std::vector<std::string> &words)
 bool CalendarStamp(const std::string &line, struct tm &at)
 {
     static const char shape[] = "dddd-dd-dd  dd:dd:dd";
-    if (line.size() < sizeof(shape) - 1)
+    if (line.size() < sizeof(shape) - 1) {
         return false;
+    }
     for (size_t i = 0; i + 1 < sizeof(shape); ++i) {
         const bool digit = line[i] >= '0' && line[i] <= '9';
-        if (shape[i] == 'd' ? !digit : line[i] != shape[i])
+        if (shape[i] == 'd' ? !digit : line[i] != shape[i]) {
             return false;
+        }
     }
     at = {};
     at.tm_year = std::stoi(line.substr(0, 4)) - 1900;
@@ -222,11 +222,10 @@ const HwCase kHwCases[] = {
                 kRule53 + kOk},
 };
 
-INSTANTIATE_TEST_SUITE_P(Profiles, HwInfo, ::testing::ValuesIn(kHwCases),
-                         [](const auto &info) {
-                             std::string name = info.param.profile;
-                             return name == "sata-newmon" ? std::string("sata_newmon") : name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Profiles, HwInfo, ::testing::ValuesIn(kHwCases), [](const auto &info) {
+    std::string name = info.param.profile;
+    return name == "sata-newmon" ? std::string("sata_newmon") : name;
+});
 
 struct EventCase {
     const char *profile;
@@ -272,8 +271,7 @@ TEST_P(EventLog, ListsNewestFirstAndClears)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, EventLog,
-                         ::testing::Values(EventCase{"sata", "8", "Channel#8"},
-                                           EventCase{"sas", "6", "Enc#1 Slot#6"}),
+                         ::testing::Values(EventCase{"sata", "8", "Channel#8"}, EventCase{"sas", "6", "Enc#1 Slot#6"}),
                          [](const auto &info) { return std::string(info.param.profile); });
 
 // A log smaller than what happened keeps only the newest events.
@@ -287,8 +285,9 @@ TEST(EventLogRing, FullLogShowsItsNewestEvents)
     }
     ProcessResult result = cli.Run({"event", "info"});
     std::string lines;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         lines += EventLine("Channel#5", "Removed") + EventLine("Channel#5", "Added");
+    }
     EXPECT_EQ(WithoutTimes(result.output), kEventHeader + lines + kRule79 + kOk);
     EXPECT_EQ(result.exitStatus, 0);
 }
@@ -370,7 +369,9 @@ TEST(EventHwFrame, RefusalsArePrintedWithTheirStatus)
         {{"--password", "Secret1"}, {"event", "clear"}, "GuiErrMsg<0x08>: Password Required.\n", 8},
         {{"--fail", "0x24=0x4F"}, {"event", "clear"}, "GuiErrMsg<0x4F>: Internal Error.\n", 0x4F},
         {{"--fail", "0x1B=0x48"}, {"hw", "info"}, "GuiErrMsg<0x48>: Unsupported Command.\n", 0x48},
-        {{"--profile", "ext7105", "--fail", "0x1B=0x48"}, {"hw", "info"}, "GuiErrMsg<0x48>: Unsupported Command.\n",
+        {{"--profile", "ext7105", "--fail", "0x1B=0x48"},
+         {"hw", "info"},
+         "GuiErrMsg<0x48>: Unsupported Command.\n",
          0x48},
         // Enclosure reads that fail leave their sections out.
         {{"--profile", "sas", "--fail", "0x1B=0x48"},

@@ -5,13 +5,12 @@
 
 namespace {
 
-const char kScreen[] =
-    "\x1b[2J\x1b[1;1H"
-    "Orvan RAID Controller Command Line Interface\n"
-    "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
-    "Controllers List\n"
-    "None.\n"
-    "Error: Please check the (orvmsr & sg) drivers are installed properly.\n";
+const char kScreen[] = "\x1b[2J\x1b[1;1H"
+                       "Orvan RAID Controller Command Line Interface\n"
+                       "Orvan CLI, Version: 1.80A, Orvlib: 260, Date: Oct 12 2007( Linux )\n\n\n"
+                       "Controllers List\n"
+                       "None.\n"
+                       "Error: Please check the (orvmsr & sg) drivers are installed properly.\n";
 
 TEST(NoController, InteractiveStartShowsTheListAndEnds)
 {

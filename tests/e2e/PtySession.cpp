@@ -96,7 +96,7 @@ bool PtySession::ReadSome(int timeoutMs)
     char buffer[4096];
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n <= 0) {
-        return false; // the program closed the terminal (EIO)
+        return false;  // the program closed the terminal (EIO)
     }
     output.append(buffer, static_cast<size_t>(n));
     return true;

@@ -51,9 +51,9 @@ std::string ArraySnapshot(COrvlib &lib)
         for (int m = 0; m < r.grsMemberCount && m < GUI_MAX_RAID_MEMBERS; ++m) {
             members += " " + std::to_string(r.grsMembers[m]);
         }
-        picture += Line("raid set %u \"%s\" members%s state 0x%02X volumes %u free %u", raidSets->rmEntries[i].rmeRaidSet,
-                        Text(r.grsName, sizeof(r.grsName)).c_str(), members.c_str(), r.grsState, r.grsVolumeCount,
-                        r.grsFreeSegments[0]);
+        picture += Line("raid set %u \"%s\" members%s state 0x%02X volumes %u free %u",
+                        raidSets->rmEntries[i].rmeRaidSet, Text(r.grsName, sizeof(r.grsName)).c_str(), members.c_str(),
+                        r.grsState, r.grsVolumeCount, r.grsFreeSegments[0]);
     }
     auto volumes = std::make_unique<_VOL_MAP>();
     picture += Line("volume map status %u", lib.OrvHelpBuildVolumeSetMap(volumes.get()));

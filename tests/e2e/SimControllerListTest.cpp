@@ -3,15 +3,15 @@
 
 #include <string>
 
+#include "tests/MainScreenText.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
-#include "tests/MainScreenText.h"
 
 namespace {
 
 struct Profile {
     const char *name;
-    const char *controllerName; // gsiControllerName as the list shows it
+    const char *controllerName;  // gsiControllerName as the list shows it
 };
 
 void PrintTo(const Profile &profile, std::ostream *out)

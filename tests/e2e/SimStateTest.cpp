@@ -1,7 +1,7 @@
 // orvsim --state: what the library reads survives a restart, and a crash in
 // the middle of saving leaves the previous state readable.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -137,4 +137,4 @@ TEST_F(IniApi, UnwritableFileReportsFailure)
     EXPECT_EQ(ini.SetStringValue("S", "k", "w", nullptr), std::string("w")) << "the value is kept in memory";
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ std::string RandomIniText(std::mt19937 &rng)
             if (p < 30) {
                 text += special[static_cast<size_t>(p) % special.size()];
             } else if (p < 35) {
-                text += static_cast<char>(pick(rng) * 2 + 1); // control and high bytes
+                text += static_cast<char>(pick(rng) * 2 + 1);  // control and high bytes
             } else {
                 text += static_cast<char>('a' + p % 6);
             }
@@ -58,4 +58,4 @@ TEST_F(IniFuzz, WrittenFormIsStableUnderRereading)
     }
 }
 
-} // namespace
+}  // namespace

@@ -11,7 +11,7 @@ namespace {
 struct ReadCase {
     const char *name;
     std::string file;
-    std::string written; // what Write() gives back after reading file
+    std::string written;  // what Write() gives back after reading file
 };
 
 std::string Repeat(char c, size_t n)
@@ -31,8 +31,7 @@ const ReadCase kReadCases[] = {
     {"MalformedItemLinesSkipped", "[S]\nkey value\n=v\n \t \nk=v\n", "[S]\nk=v\n\n"},
     {"HeaderWithoutNameDropsItsItems", "[\nk=v\n[]\nj=w\n[S]\nm=n\n", "[S]\nm=n\n\n"},
     {"SectionsKeepFileOrder", "[B]\nx=1\n\n[A]\ny=2\n[b]\nz=3\n", "[B]\nx=1\nz=3\n\n[A]\ny=2\n\n"},
-    {"KeyValueAndNameCutTo127",
-     "[" + Repeat('s', 200) + "]\n" + Repeat('k', 200) + "=" + Repeat('v', 200) + "\n",
+    {"KeyValueAndNameCutTo127", "[" + Repeat('s', 200) + "]\n" + Repeat('k', 200) + "=" + Repeat('v', 200) + "\n",
      "[" + Repeat('s', 127) + "]\n" + Repeat('k', 127) + "=" + Repeat('v', 127) + "\n\n"},
     {"CommentCutToItsRecord", "[S]\n#" + Repeat('c', 300) + "\nk=v\n", "[S]\n#" + Repeat('c', 255) + "\nk=v\n\n"},
     // The rest of an over-long line must not be read as a line of its own.
@@ -77,4 +76,4 @@ TEST_F(IniFilesTest, LookupsIgnoreCaseAndKeepTrailingBlanks)
     EXPECT_STREQ(value, "");
 }
 
-} // namespace
+}  // namespace

@@ -16,13 +16,9 @@ struct WordCase {
 TEST(CStrUtil, CopyNWord)
 {
     const WordCase cases[] = {
-        {"  abc def", " ", 16, "abc"},
-        {"\tkey=value", " =", 16, "key"},
-        {"value  \r\n", "\r\n", 16, "value  "},
-        {"abcdef", " ", 4, "abc"}, // size includes the terminator
-        {"abc", "", 16, "abc"},
-        {" \t\r\n", " ", 16, ""},
-        {"", " ", 16, ""},
+        {"  abc def", " ", 16, "abc"}, {"\tkey=value", " =", 16, "key"}, {"value  \r\n", "\r\n", 16, "value  "},
+        {"abcdef", " ", 4, "abc"},  // size includes the terminator
+        {"abc", "", 16, "abc"},        {" \t\r\n", " ", 16, ""},         {"", " ", 16, ""},
         {nullptr, " ", 16, ""},
     };
     for (const auto &c : cases) {
@@ -49,7 +45,7 @@ TEST(CStrUtil, CopyNWord2StartsAtFirstStartCharacter)
 struct KeyCase {
     const char *key;
     const char *src;
-    const char *value; // null: no occurrence followed by '=' or ':'
+    const char *value;  // null: no occurrence followed by '=' or ':'
 };
 
 TEST(CStrUtil, GetKeyValue)
@@ -57,7 +53,7 @@ TEST(CStrUtil, GetKeyValue)
     const KeyCase cases[] = {
         {"drv", "drv 1 drv=5 x", "5"},
         {"ip", "mode:a ip: 10.0.0.1 gw=1", "10.0.0.1"},
-        {"id", "uid=7", "7"}, // the key may stand inside a longer word
+        {"id", "uid=7", "7"},  // the key may stand inside a longer word
         {"drv", "drv 1 drv 2", nullptr},
         {"", "=x", nullptr},
         {"drv", "drv=", ""},
@@ -96,4 +92,4 @@ TEST(CStrUtil, TrimLeft)
     EXPECT_EQ(CStrUtil::Trim_left(static_cast<const char *>(nullptr)), nullptr);
 }
 
-} // namespace
+}  // namespace

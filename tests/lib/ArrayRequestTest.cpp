@@ -69,18 +69,21 @@ std::vector<RequestCase> RequestCases()
     const std::string spaces16(16, ' ');
     return {
         {"raid set with a 13-character name", false,
-         [](ArrayController &c) { return c.OrvCreateRaidSet(0x7, const_cast<char *>("ABCDEFGHIJKLM")); },
-         0x50, Bytes().u32(0x7).text("ABCDEFGHIJKLM   ")()},
+         [](ArrayController &c) { return c.OrvCreateRaidSet(0x7, const_cast<char *>("ABCDEFGHIJKLM")); }, 0x50,
+         Bytes().u32(0x7).text("ABCDEFGHIJKLM   ")()},
         {"raid set without a name", false, [](ArrayController &c) { return c.OrvCreateRaidSet(0x80000001, nullptr); },
          0x50, Bytes().u32(0x80000001).u8(0).fill(15, ' ')()},
         {"raid set with a name too long for the field", false,
-         [](ArrayController &c) { return c.OrvCreateRaidSet(0x1, const_cast<char *>("ABCDEFGHIJKLMNOPQ")); },
-         0x50, Bytes().u32(0x1).u8(0).fill(15, ' ')()},
+         [](ArrayController &c) { return c.OrvCreateRaidSet(0x1, const_cast<char *>("ABCDEFGHIJKLMNOPQ")); }, 0x50,
+         Bytes().u32(0x1).u8(0).fill(15, ' ')()},
         {"raid set with a name of exactly 16 characters", false,
-         [](ArrayController &c) { return c.OrvCreateRaidSet(0x6, const_cast<char *>("ABCDEFGHIJKLMNOP")); },
-         0x50, Bytes().u32(0x6).text("ABCDEFGHIJKLMNOP")()},
-        {"delete raid set 0x90 (a negative char)", false,
-         [](ArrayController &c) { return c.OrvDelRaidSet(static_cast<char>(0x90)); }, 0x51, {0x90}},
+         [](ArrayController &c) { return c.OrvCreateRaidSet(0x6, const_cast<char *>("ABCDEFGHIJKLMNOP")); }, 0x50,
+         Bytes().u32(0x6).text("ABCDEFGHIJKLMNOP")()},
+        {"delete raid set 0x90 (a negative char)",
+         false,
+         [](ArrayController &c) { return c.OrvDelRaidSet(static_cast<char>(0x90)); },
+         0x51,
+         {0x90}},
         {"expand without volume changes", false,
          [](ArrayController &c) { return c.OrvExpandRaidSet(2, 0x18, nullptr); }, 0x52,
          Bytes().u8(2).u32(0x18).padTo(57)()},
@@ -102,7 +105,19 @@ std::vector<RequestCase> RequestCases()
              return c.OrvCreateVolSet(&cap, 1);
          },
          0x60,
-         Bytes().u8(1).text("MyVolume        ").u64(kOneAndHalfGB).u8(3).u8(4).u8(0).u8(1).u8(2).u8(1).u8(0).u8(4).u8(3)()},
+         Bytes()
+             .u8(1)
+             .text("MyVolume        ")
+             .u64(kOneAndHalfGB)
+             .u8(3)
+             .u8(4)
+             .u8(0)
+             .u8(1)
+             .u8(2)
+             .u8(1)
+             .u8(0)
+             .u8(4)
+             .u8(3)()},
         {"create flags take only bit 0 of each source", false,
          [](ArrayController &c) {
              _VOLUMESET_CAP cap = VolumeCap();
@@ -118,16 +133,33 @@ std::vector<RequestCase> RequestCases()
              return c.OrvCreateVolSetR5060(2, raidSets, &cap, 0);
          },
          0x65,
-         Bytes().u8(2).u8(0).u8(3).fill(6).text("MyVolume        ").u64(kOneAndHalfGB).u8(3).u8(4).u8(0).u8(1).u8(2).u8(1).u8(0).u8(4).u8(1)()},
+         Bytes()
+             .u8(2)
+             .u8(0)
+             .u8(3)
+             .fill(6)
+             .text("MyVolume        ")
+             .u64(kOneAndHalfGB)
+             .u8(3)
+             .u8(4)
+             .u8(0)
+             .u8(1)
+             .u8(2)
+             .u8(1)
+             .u8(0)
+             .u8(4)
+             .u8(1)()},
         {"delete volume set", false, [](ArrayController &c) { return c.OrvDelVolSet(9); }, 0x62, {9}},
         {"start a check", false, [](ArrayController &c) { return c.OrvStartCheckVolume(4); }, 0x63, {4}},
         {"stop the check", false, [](ArrayController &c) { return c.OrvStopCheckVolume(); }, 0x64, {}},
-        {"create pass-through disk", false,
+        {"create pass-through disk",
+         false,
          [](ArrayController &c) {
              _PASS_DISK_CAP cap = PassCap();
              return c.OrvCreatePassthroughDisk(&cap);
          },
-         0x40, {6, 1, 3, 4, 1, 1, 5}},
+         0x40,
+         {6, 1, 3, 4, 1, 1, 5}},
         {"delete pass-through disk", false, [](ArrayController &c) { return c.OrvDelPassthroughDisk(7); }, 0x42, {7}},
         {"identify drives", false, [](ArrayController &c) { return c.OrvIdentifyDisk(0x5); }, 0x43,
          Bytes().u8(0).u32(0x5)()},
@@ -170,14 +202,19 @@ std::vector<RequestCase> RequestCases()
              }
              return b.padTo(1023)();
          }()},
-        {"SAS pass-through disk", true,
+        {"SAS pass-through disk",
+         true,
          [](ArrayController &c) {
              _PASS_DISK_CAP cap = PassCap();
              return c.OrvSASCreatePassthroughDisk(2, 9, &cap);
          },
-         0x40, {2, 9, 1, 3, 4, 1, 1, 5}},
-        {"SAS delete pass-through disk", true, [](ArrayController &c) { return c.OrvSASDelPassthroughDisk(1, 4); },
-         0x42, {1, 4}},
+         0x40,
+         {2, 9, 1, 3, 4, 1, 1, 5}},
+        {"SAS delete pass-through disk",
+         true,
+         [](ArrayController &c) { return c.OrvSASDelPassthroughDisk(1, 4); },
+         0x42,
+         {1, 4}},
     };
 }
 
@@ -417,8 +454,9 @@ TEST(ArrayRequestTest, ModifyVolumeStartsFromThePresentSettings)
     EXPECT_EQ(controller.OrvModifyVolSet(&cap), ORV_SUCCESS);
     ASSERT_EQ(controller.Requests().size(), 2u);
     EXPECT_EQ(controller.Requests()[0], RequestFrame(0x21, {7}));
-    EXPECT_EQ(controller.Requests()[1],
-              RequestFrame(0x61, Bytes().u8(7).fill(16).u64(0).u8(3).u8(4).u8(1).u8(2).u8(3).u8(1).u8(1).u8(6).fill(4)()));
+    EXPECT_EQ(
+        controller.Requests()[1],
+        RequestFrame(0x61, Bytes().u8(7).fill(16).u64(0).u8(3).u8(4).u8(1).u8(2).u8(3).u8(1).u8(1).u8(6).fill(4)()));
 }
 
 TEST(ArrayRequestTest, ModifyVolumeSendsTheChanges)
@@ -432,13 +470,19 @@ TEST(ArrayRequestTest, ModifyVolumeSendsTheChanges)
     std::memcpy(cap.vnvName, "Renamed         ", 16);
     EXPECT_EQ(controller.OrvModifyVolSet(&cap), ORV_SUCCESS);
     ASSERT_EQ(controller.Requests().size(), 2u);
-    EXPECT_EQ(controller.Requests()[1],
-              RequestFrame(0x61, Bytes()
-                                     .u8(2)
-                                     .text("Renamed         ")
-                                     .u64(kOneAndHalfGB)
-                                     .u8(4).u8(0).u8(0).u8(2).u8(7).u8(0).u8(1).u8(6)
-                                     .fill(4)()));
+    EXPECT_EQ(controller.Requests()[1], RequestFrame(0x61, Bytes()
+                                                               .u8(2)
+                                                               .text("Renamed         ")
+                                                               .u64(kOneAndHalfGB)
+                                                               .u8(4)
+                                                               .u8(0)
+                                                               .u8(0)
+                                                               .u8(2)
+                                                               .u8(7)
+                                                               .u8(0)
+                                                               .u8(1)
+                                                               .u8(6)
+                                                               .fill(4)()));
 }
 
 TEST(ArrayRequestTest, ModifyVolumeOfAMissingVolumeSendsNothingMore)

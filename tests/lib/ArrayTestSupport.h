@@ -22,8 +22,7 @@ public:
 
     // Scripts the next replies: status bytes become status replies.
     void Status(unsigned char status) { transport->answers.push_back(FakeTransport::Reply({status})); }
-    template <typename T>
-    void Reply(const T &record)
+    template <typename T> void Reply(const T &record)
     {
         const auto *bytes = reinterpret_cast<const unsigned char *>(&record);
         transport->answers.push_back(FakeTransport::Reply({bytes, bytes + sizeof record}));

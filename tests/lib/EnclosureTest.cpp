@@ -38,7 +38,7 @@ TEST(EnclosureTest, PropertyRequestAndRecord)
 {
     Controller ctrl(kSas);
     ctrl.Script({FakeTransport::Reply(PropertyBody(1, 12, 2, 3, 1, 2)),
-                 FakeTransport::Reply(Bytes(28, 0x41))}); // cut before the type byte
+                 FakeTransport::Reply(Bytes(28, 0x41))});  // cut before the type byte
     sGUI_ENC_PROPERTY property;
     ASSERT_EQ(ctrl.lib.OrvGetEnclosureProperty(1, &property), ORV_SUCCESS);
     EXPECT_EQ(ctrl.Request(0), (Bytes{0x5E, 0x01, 0x61, 0x03, 0x00, 0x1B, 0x01, 0x00, 0x1F}));
@@ -85,8 +85,7 @@ TEST(EnclosureTest, DescriptorReadsThePropertyFirstAndFitsTheBuffer)
     Controller ctrl(kSas);
     const Bytes fans = Names({"Fan 1", "Fan 2"});
     ctrl.Script({FakeTransport::Reply(PropertyBody(1, 4, 0, 2, 0, 0)), FakeTransport::Reply(fans),
-                 FakeTransport::Reply(PropertyBody(1, 4, 0, 2, 0, 0)), FakeTransport::Reply(fans),
-                 Status(0x46)});
+                 FakeTransport::Reply(PropertyBody(1, 4, 0, 2, 0, 0)), FakeTransport::Reply(fans), Status(0x46)});
     unsigned char names[48];
     std::memset(names, 0xAA, sizeof(names));
     ASSERT_EQ(ctrl.lib.OrvGetEnclosureDescriptor(1, ENC_DESC_FANS, names, sizeof(names)), ORV_SUCCESS);
@@ -109,7 +108,7 @@ TEST(EnclosureTest, DescriptorReadsThePropertyFirstAndFitsTheBuffer)
 // Sensor values: per kind n blocks of 8 bytes, the first n 32-bit words the values.
 Bytes ValueBlock(const std::vector<uint32_t> &values)
 {
-    Bytes block(values.size() * 8, 0xEE); // the uninterpreted half
+    Bytes block(values.size() * 8, 0xEE);  // the uninterpreted half
     for (size_t i = 0; i < values.size(); ++i) {
         Put32(block, 4 * i, values[i]);
     }
@@ -162,7 +161,7 @@ TEST_F(HwMonitorTest, GroupsTakeTheirValueBlocksInOrder)
               (Bytes{0x5E, 0x01, 0x61, 0x04, 0x00, 0x1B, 0x00, 0x03, 0x00, 0x22}));
 
     EXPECT_EQ(sensors.ssSlotCount, 8);
-    EXPECT_EQ(sensors.ssSlotNames[0][0], 0); // slot names are not kept
+    EXPECT_EQ(sensors.ssSlotNames[0][0], 0);  // slot names are not kept
     EXPECT_EQ(sensors.ssVoltages.sgCount, 4);
     EXPECT_EQ(std::string(sensors.ssVoltages.sgNames[2]), "+3.3V");
     // Voltage values from reply bytes 0 to 15, their block is bytes 0 to 31.
@@ -185,8 +184,8 @@ TEST_F(HwMonitorTest, GroupsTakeTheirValueBlocksInOrder)
 TEST_F(HwMonitorTest, FailedDescriptorLeavesItsGroupEmptyAndTheNextTakesItsPlace)
 {
     const Bytes values = Concat({ValueBlock({1}), ValueBlock({38, 41})});
-    Run(PropertyBody(1, 0, 0, 0, 1, 2), values,
-        {Status(0x47), FakeTransport::Reply(Names({"CPU", "Backplane"}))}, Status(0x48));
+    Run(PropertyBody(1, 0, 0, 0, 1, 2), values, {Status(0x47), FakeTransport::Reply(Names({"CPU", "Backplane"}))},
+        Status(0x48));
     ASSERT_EQ(status, ORV_SUCCESS);
     EXPECT_EQ(sensors.ssPowers.sgCount, 0);
     EXPECT_EQ(sensors.ssTemps.sgCount, 2);
@@ -206,13 +205,25 @@ TEST_F(HwMonitorTest, DamagedRepliesAndRefusals)
         FakeTransport::Answer battery;
         uint32_t status;
     } cases[] = {
-        {"values shorter than the counts", PropertyBody(1, 0, 2, 0, 0, 0), ValueBlock({1}),
-         {FakeTransport::Reply(Names({"a", "b"}))}, FakeTransport::Reply({1}), ORV_INVALID_DATA},
-        {"more sensors than the value area", PropertyBody(1, 0, 33, 0, 0, 0), ValueBlock(std::vector<uint32_t>(33)),
-         {FakeTransport::Reply(Names({"a"}))}, FakeTransport::Reply({1}), ORV_INVALID_DATA},
+        {"values shorter than the counts",
+         PropertyBody(1, 0, 2, 0, 0, 0),
+         ValueBlock({1}),
+         {FakeTransport::Reply(Names({"a", "b"}))},
+         FakeTransport::Reply({1}),
+         ORV_INVALID_DATA},
+        {"more sensors than the value area",
+         PropertyBody(1, 0, 33, 0, 0, 0),
+         ValueBlock(std::vector<uint32_t>(33)),
+         {FakeTransport::Reply(Names({"a"}))},
+         FakeTransport::Reply({1}),
+         ORV_INVALID_DATA},
         {"battery refused", PropertyBody(1, 0, 0, 0, 0, 0), {}, {}, Status(0x4F), GUI_INTERNAL_ERROR},
-        {"battery reply empty", PropertyBody(1, 0, 0, 0, 0, 0), {}, {},
-         FakeTransport::Bytes({0x5E, 0x01, 0x61, 0x00, 0x00, 0x00}), ORV_INVALID_DATA},
+        {"battery reply empty",
+         PropertyBody(1, 0, 0, 0, 0, 0),
+         {},
+         {},
+         FakeTransport::Bytes({0x5E, 0x01, 0x61, 0x00, 0x00, 0x00}),
+         ORV_INVALID_DATA},
     };
     for (Case &c : cases) {
         Run(c.property, c.values, c.descriptors, c.battery);

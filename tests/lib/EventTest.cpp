@@ -37,7 +37,7 @@ struct EventFixture {
     size_t RequestCount() const { return transport->requests.size(); }
 
     EventController lib;
-    FakeTransport *transport = new FakeTransport; // owned by lib
+    FakeTransport *transport = new FakeTransport;  // owned by lib
     uint32_t started = 0;
 };
 
@@ -122,7 +122,7 @@ TEST(EventTest, NewOnlyFetchReadsWhatArrivedSinceTheLastFetch)
         const char *name;
         int lastRead;
         uint8_t current;
-        int expected;   // records
+        int expected;  // records
         int pages;
     };
     const Case cases[] = {
@@ -270,7 +270,7 @@ TEST(EventTest, TimeStampTexts)
         {EventCalendarTime(2031, 1, 2, 3, 4, 5), "2031-01-02  03:04:05"},
         {5, "5"},
         {12345, "12345"},
-        {0x7FFFFFFFu, "-1"},          // bit 30 is the sign of a plain count
+        {0x7FFFFFFFu, "-1"},  // bit 30 is the sign of a plain count
         {0x40000000u, "-1073741824"},
     };
     for (const Case &c : cases) {
@@ -296,7 +296,7 @@ TEST(EventTest, EventNamesAndDevices)
         sEVET_DATA event;
         bool sas;
         bool scsiHost;
-        const char *name;   // null: not listed
+        const char *name;  // null: not listed
         const char *device;
     };
     const Case cases[] = {

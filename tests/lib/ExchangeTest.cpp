@@ -17,8 +17,8 @@ protected:
     {
         std::fill(std::begin(out), std::end(out), 0xAA);
         retLen = 99;
-        return lib.OrvCmdReadWrite(cmd, params.empty() ? nullptr : params.data(), static_cast<int>(params.size()),
-                                   out, sizeof(out), retLen, 0);
+        return lib.OrvCmdReadWrite(cmd, params.empty() ? nullptr : params.data(), static_cast<int>(params.size()), out,
+                                   sizeof(out), retLen, 0);
     }
     bool OutUntouched() const
     {
@@ -26,7 +26,7 @@ protected:
     }
 
     TestController lib;
-    FakeTransport *transport = new FakeTransport; // owned by lib
+    FakeTransport *transport = new FakeTransport;  // owned by lib
     unsigned char out[16];
     int retLen = 0;
 };
@@ -74,10 +74,14 @@ struct ResultCase {
 TEST_F(ExchangeTest, TransportResultsBecomeStatusCodes)
 {
     const ResultCase cases[] = {
-        {IF_SGIO_FAILED, ORV_UNKNOWN_STATUS},  {IF_RECV_FAILED, ORV_READ_FAILED},
-        {IF_WRITE_FAILED, ORV_WRITE_FAILED},   {IF_WRITE_ABORTED, ORV_WRITE_FAILED},
-        {IF_REPLY_TIMEOUT, ORV_REPLY_TIMEOUT}, {IF_SEND_TIMEOUT, ORV_SEND_TIMEOUT},
-        {-6, ORV_UNKNOWN_STATUS},              {-100, ORV_UNKNOWN_STATUS},
+        {IF_SGIO_FAILED, ORV_UNKNOWN_STATUS},
+        {IF_RECV_FAILED, ORV_READ_FAILED},
+        {IF_WRITE_FAILED, ORV_WRITE_FAILED},
+        {IF_WRITE_ABORTED, ORV_WRITE_FAILED},
+        {IF_REPLY_TIMEOUT, ORV_REPLY_TIMEOUT},
+        {IF_SEND_TIMEOUT, ORV_SEND_TIMEOUT},
+        {-6, ORV_UNKNOWN_STATUS},
+        {-100, ORV_UNKNOWN_STATUS},
     };
     for (const ResultCase &c : cases) {
         transport->answers = {FakeTransport::Result(c.transportResult)};
@@ -109,7 +113,7 @@ struct ReplyCase {
     unsigned char cmd;
     unsigned char body;
     uint32_t status;
-    bool data; // copied to the caller with retLen 1
+    bool data;  // copied to the caller with retLen 1
 };
 
 TEST_F(ExchangeTest, OneByteRepliesAreStatusesOrData)
@@ -188,9 +192,9 @@ TEST_F(ExchangeTest, RawRequestUsesTheCallersBuffers)
     Bytes request = {0x5E, 0x01, 0x61, 0x02, 0x00, 0x16, 'G', 0x5F};
     transport->answers = {FakeTransport::Bytes({9, 8, 7, 6, 5})};
     retLen = 99;
-    EXPECT_EQ(lib.OrvCmdReadWrite(ORV_CMD_RAW, request.data(), static_cast<int>(request.size()), out, sizeof(out),
-                                  retLen, 0),
-              ORV_SUCCESS);
+    EXPECT_EQ(
+        lib.OrvCmdReadWrite(ORV_CMD_RAW, request.data(), static_cast<int>(request.size()), out, sizeof(out), retLen, 0),
+        ORV_SUCCESS);
     const _IF_CMD_BLOCK &block = transport->blocks.at(0);
     EXPECT_EQ(block.pSendBuf, request.data());
     EXPECT_EQ(block.nSendLen, 8);

@@ -14,7 +14,7 @@
 class FakeTransport : public OrvInterface {
 public:
     struct Answer {
-        int result; // used when bytes is empty
+        int result;  // used when bytes is empty
         std::vector<unsigned char> bytes;
     };
 

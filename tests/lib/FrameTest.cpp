@@ -28,7 +28,7 @@ TEST(FrameTest, RequestCarriesLengthCommandParametersAndChecksum)
     std::vector<unsigned char> params(300, 0xFF);
     std::vector<unsigned char> big(params.size() + 7);
     ASSERT_EQ(OrvBuildRequest(big.data(), 0x52, params.data(), 300), 307);
-    EXPECT_EQ(big[3], 0x2D); // 301 = 0x012D
+    EXPECT_EQ(big[3], 0x2D);  // 301 = 0x012D
     EXPECT_EQ(big[4], 0x01);
     unsigned sum = 0x2D + 0x01 + 0x52 + 300u * 0xFF;
     EXPECT_EQ(big[306], sum & 0xFF);

@@ -14,8 +14,7 @@ using namespace info_test;
 const Shape kChannel{};
 const Shape kSas{3, 0, 2, 16, 16};
 
-template <typename Record>
-bool AllZero(const Record &record)
+template <typename Record> bool AllZero(const Record &record)
 {
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(&record);
     return std::all_of(bytes, bytes + sizeof(Record), [](unsigned char b) { return b == 0; });
@@ -34,13 +33,21 @@ TEST(InfoReadTest, RequestsOnTheWire)
     sGUI_VOLUMESET volumeSet;
     sGUI_PHY_DRV drive;
     const WireCase cases[] = {
-        {"raid set 3", kChannel, [&](COrvlib &l) { return l.OrvGetRaidSetInfo(3, &raidSet); },
+        {"raid set 3",
+         kChannel,
+         [&](COrvlib &l) { return l.OrvGetRaidSetInfo(3, &raidSet); },
          {0x5E, 0x01, 0x61, 0x02, 0x00, 0x20, 0x03, 0x25}},
-        {"volume set 7", kChannel, [&](COrvlib &l) { return l.OrvGetVolSetInfo(7, &volumeSet); },
+        {"volume set 7",
+         kChannel,
+         [&](COrvlib &l) { return l.OrvGetVolSetInfo(7, &volumeSet); },
          {0x5E, 0x01, 0x61, 0x02, 0x00, 0x21, 0x07, 0x2A}},
-        {"channel 5", kChannel, [&](COrvlib &l) { return l.OrvGetPhysicalDriveInfo(5, &drive); },
+        {"channel 5",
+         kChannel,
+         [&](COrvlib &l) { return l.OrvGetPhysicalDriveInfo(5, &drive); },
          {0x5E, 0x01, 0x61, 0x03, 0x00, 0x22, 0x05, 0x00, 0x2A}},
-        {"enclosure 1 slot 4", kSas, [&](COrvlib &l) { return l.OrvSASGetPhysicalDriveInfo(1, 4, &drive); },
+        {"enclosure 1 slot 4",
+         kSas,
+         [&](COrvlib &l) { return l.OrvSASGetPhysicalDriveInfo(1, 4, &drive); },
          {0x5E, 0x01, 0x61, 0x03, 0x00, 0x22, 0x04, 0x01, 0x2A}},
     };
     for (const WireCase &c : cases) {
@@ -56,19 +63,19 @@ TEST(InfoReadTest, RequestsOnTheWire)
 TEST(InfoReadTest, RaidSetRecordIsDecoded)
 {
     Bytes body = RaidSetBody("Raid Set # 000", 3, {});
-    Put32(body, 16, 0x1000);      // smallest member, low word
-    Put32(body, 20, 0x2);         // high word
-    Put32(body, 24, 1);           // degraded
+    Put32(body, 16, 0x1000);  // smallest member, low word
+    Put32(body, 20, 0x2);     // high word
+    Put32(body, 24, 1);       // degraded
     body[28] = 0;
     body[29] = 2;
-    body[30] = 0xFF;              // missing member
+    body[30] = 0xFF;  // missing member
     body[60] = 3;
-    body[62] = 0x84;              // complete, pass-through
+    body[62] = 0x84;  // complete, pass-through
     body[63] = 17;
     for (int k = 0; k < 16; ++k) {
         body[64 + k] = static_cast<unsigned char>(k);
     }
-    body[128] = 40;               // the 17th volume set
+    body[128] = 40;  // the 17th volume set
     body[83] = 2;
     Put32(body, 84, 1000);
     Put32(body, 88, 24);
@@ -141,10 +148,10 @@ TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
     ata[81] = 1;
     Put32(ata, 88, 5);
     Put32(ata, 92, 2);
-    ata[106] = 100;   // read error rate value
-    ata[107] = 6;     // and threshold
-    ata[122] = 97;    // spin-up retries value
-    ata[126] = 255;   // calibration retries not reported
+    ata[106] = 100;  // read error rate value
+    ata[107] = 6;    // and threshold
+    ata[122] = 97;   // spin-up retries value
+    ata[126] = 255;  // calibration retries not reported
     ata[130] = 38;
     Controller ctrl;
     ctrl.Script({FakeTransport::Reply(ata)});
@@ -186,8 +193,8 @@ struct ReplyCase {
     const char *name;
     FakeTransport::Answer answer;
     uint32_t status;
-    bool zeroed;        // the record was cleared
-    bool untouched;     // the record kept the caller's bytes
+    bool zeroed;     // the record was cleared
+    bool untouched;  // the record kept the caller's bytes
 };
 
 // Runs one read of each kind against each reply; the record starts as 0xAA bytes.
@@ -221,26 +228,25 @@ TEST(InfoReadTest, AbsentItemsRefusalsAndMalformedReplies)
             {"no members", FakeTransport::Reply(RaidSetBody("Gone", 0, {1, 2})), ORV_NO_SUCH_DEVICE, true, false},
             {"refused", Status(0x44), GUI_NO_RAIDSET, false, true},
             {"longer than the buffer", FakeTransport::Reply(tooLong), ORV_INVALID_DATA, false, true},
-            {"bad checksum", FakeTransport::Bytes({0x5E, 0x01, 0x61, 0x01, 0x00, 0x01, 0x00}), ORV_INVALID_DATA,
-             false, true},
+            {"bad checksum", FakeTransport::Bytes({0x5E, 0x01, 0x61, 0x01, 0x00, 0x01, 0x00}), ORV_INVALID_DATA, false,
+             true},
         });
     CheckReplies<sGUI_VOLUMESET>(
         "volume set", kChannel, [](COrvlib &l, sGUI_VOLUMESET *r) { return l.OrvGetVolSetInfo(1, r); },
         {
             // Only the low word of the capacity says whether the volume set exists.
-            {"zero low capacity word", FakeTransport::Reply(VolumeBody("Gone", 0, 5)), ORV_NO_SUCH_DEVICE, true,
-             false},
+            {"zero low capacity word", FakeTransport::Reply(VolumeBody("Gone", 0, 5)), ORV_NO_SUCH_DEVICE, true, false},
             {"refused", Status(0x45), GUI_NO_VOLUMESET, false, true},
             {"longer than the buffer", FakeTransport::Reply(tooLong), ORV_INVALID_DATA, false, true},
         });
-    CheckReplies<sGUI_PHY_DRV>(
-        "drive", kChannel, [](COrvlib &l, sGUI_PHY_DRV *r) { return l.OrvGetPhysicalDriveInfo(1, r); },
-        {
-            // The SATA-on-SAS bit alone does not make a drive present.
-            {"empty channel", FakeTransport::Reply(DriveBody("", GUI_DRV_SATA_ON_SAS)), ORV_NO_SUCH_DEVICE, true,
-             false},
-            {"silent", FakeTransport::Result(IF_REPLY_TIMEOUT), ORV_REPLY_TIMEOUT, false, true},
-        });
+    CheckReplies<sGUI_PHY_DRV>("drive", kChannel,
+                               [](COrvlib &l, sGUI_PHY_DRV *r) { return l.OrvGetPhysicalDriveInfo(1, r); },
+                               {
+                                   // The SATA-on-SAS bit alone does not make a drive present.
+                                   {"empty channel", FakeTransport::Reply(DriveBody("", GUI_DRV_SATA_ON_SAS)),
+                                    ORV_NO_SUCH_DEVICE, true, false},
+                                   {"silent", FakeTransport::Result(IF_REPLY_TIMEOUT), ORV_REPLY_TIMEOUT, false, true},
+                               });
 }
 
 TEST(InfoReadTest, ShortReplyLeavesTheTailZero)

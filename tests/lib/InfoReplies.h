@@ -15,14 +15,13 @@ using Bytes = std::vector<unsigned char>;
 
 // A field of a packed record, by value: the test macros bind references, which
 // a misaligned field cannot take.
-template <typename T>
-T Val(T value)
+template <typename T> T Val(T value)
 {
     return value;
 }
 
 struct Shape {
-    uint8_t controllerType = 2; // 3: SAS
+    uint8_t controllerType = 2;  // 3: SAS
     uint8_t channels = 8;
     uint8_t enclosures = 0;
     uint8_t maxRaidSets = 16;
@@ -33,7 +32,7 @@ inline Bytes SystemInfoBody(const Shape &shape)
 {
     Bytes body(256, 0);
     std::memcpy(&body[104], "ORV-1230", 8);
-    body[148] = 64; // event count
+    body[148] = 64;  // event count
     body[174] = shape.channels;
     body[177] = shape.maxVolumeSets;
     body[178] = shape.maxRaidSets;
@@ -108,7 +107,7 @@ public:
     size_t RequestCount() const { return transport->requests.size(); }
 
     TestController lib;
-    FakeTransport *transport = new FakeTransport; // owned by lib
+    FakeTransport *transport = new FakeTransport;  // owned by lib
     uint32_t started = 0;
 };
 

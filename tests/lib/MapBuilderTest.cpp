@@ -35,8 +35,7 @@ Bytes PropertyOfType(uint8_t type, uint8_t slots)
     return body;
 }
 
-template <typename Map>
-std::unique_ptr<Map> NewMap()
+template <typename Map> std::unique_ptr<Map> NewMap()
 {
     auto map = std::make_unique<Map>();
     std::memset(map.get(), 0xAA, sizeof(Map));
@@ -46,8 +45,7 @@ std::unique_ptr<Map> NewMap()
 TEST(MapBuilderTest, ChannelDeviceMapListsEmptyChannels)
 {
     Controller ctrl(Shape{2, 4, 0, 16, 16});
-    ctrl.Script({FakeTransport::Reply(DriveBody("Disk A", GUI_DRV_FREE)),
-                 FakeTransport::Reply(DriveBody("", 0)),
+    ctrl.Script({FakeTransport::Reply(DriveBody("Disk A", GUI_DRV_FREE)), FakeTransport::Reply(DriveBody("", 0)),
                  FakeTransport::Reply(DriveBody("Disk C", GUI_DRV_RAID_MEMBER)),
                  FakeTransport::Reply(DriveBody("", 0))});
     auto map = NewMap<_DRV_MAP>();
@@ -60,7 +58,7 @@ TEST(MapBuilderTest, ChannelDeviceMapListsEmptyChannels)
     }
     EXPECT_EQ(std::string(map->dmEntries[2].dmeDrive.gpdModelName), "Disk C");
     EXPECT_EQ(Val(map->dmEntries[1].dmeDrive.gpdFlags), 0);
-    EXPECT_EQ(map->dmEntries[4].dmeSlot, 0); // the whole map was cleared
+    EXPECT_EQ(map->dmEntries[4].dmeSlot, 0);  // the whole map was cleared
     EXPECT_EQ(Val(map->dmEntries[127].dmeDrive.gpdCapacity), 0u);
 
     // A failure other than an empty channel ends the walk.
@@ -72,11 +70,10 @@ TEST(MapBuilderTest, ChannelDeviceMapListsEmptyChannels)
 TEST(MapBuilderTest, SasDeviceMapWalksTheEnclosures)
 {
     Controller ctrl(Shape{3, 0, 3, 16, 16});
-    ctrl.Script({FakeTransport::Reply(PropertyOfType(2, 3)),
-                 FakeTransport::Reply(DriveBody("SAS 0", GUI_DRV_FREE)),
-                 Status(0x46),                              // skipped
-                 FakeTransport::Reply(DriveBody("", 0)),    // empty slot, listed
-                 FakeTransport::Reply(PropertyOfType(0, 8)),// no drive slots
+    ctrl.Script({FakeTransport::Reply(PropertyOfType(2, 3)), FakeTransport::Reply(DriveBody("SAS 0", GUI_DRV_FREE)),
+                 Status(0x46),                                // skipped
+                 FakeTransport::Reply(DriveBody("", 0)),      // empty slot, listed
+                 FakeTransport::Reply(PropertyOfType(0, 8)),  // no drive slots
                  FakeTransport::Reply(PropertyOfType(3, 1)),
                  FakeTransport::Reply(DriveBody("SAS 2", GUI_DRV_HOTSPARE))});
     auto map = NewMap<_DRV_MAP>();
@@ -159,13 +156,12 @@ TEST(MapBuilderTest, ChannelVolumeMapIsGroupedByRaidSet)
     for (int k = 0; k < 16; ++k) {
         many[k] = static_cast<unsigned char>(20 + k);
     }
-    many[16] = 40; // the 17th volume set, from offset 128 of the record
+    many[16] = 40;  // the 17th volume set, from offset 128 of the record
     Controller ctrl(Shape{2, 8, 0, 3, 64});
-    std::deque<FakeTransport::Answer> answers{FakeTransport::Reply(RaidSetBody("R0", 2, {5, 1})),
-                                              FakeTransport::Reply(VolumeBody("V5", 100)),
-                                              FakeTransport::Reply(VolumeBody("V1", 100)),
-                                              FakeTransport::Reply(RaidSetBody("", 0, {})),
-                                              FakeTransport::Reply(RaidSetBody("R2", 3, many))};
+    std::deque<FakeTransport::Answer> answers{
+        FakeTransport::Reply(RaidSetBody("R0", 2, {5, 1})), FakeTransport::Reply(VolumeBody("V5", 100)),
+        FakeTransport::Reply(VolumeBody("V1", 100)), FakeTransport::Reply(RaidSetBody("", 0, {})),
+        FakeTransport::Reply(RaidSetBody("R2", 3, many))};
     for (int k = 0; k < 17; ++k) {
         // An absent volume set among them is skipped.
         answers.push_back(FakeTransport::Reply(VolumeBody("V", k == 3 ? 0 : 100)));
@@ -185,7 +181,7 @@ TEST(MapBuilderTest, ChannelVolumeMapIsGroupedByRaidSet)
     EXPECT_EQ(Val(map->vmEntries[0].vmeVolumeSet), 5u);
     EXPECT_EQ(Val(map->vmEntries[1].vmeVolumeSet), 1u);
     EXPECT_EQ(Val(map->vmEntries[2].vmeVolumeSet), 20u);
-    EXPECT_EQ(Val(map->vmEntries[5].vmeVolumeSet), 24u); // 23 was absent
+    EXPECT_EQ(Val(map->vmEntries[5].vmeVolumeSet), 24u);  // 23 was absent
     EXPECT_EQ(Val(map->vmEntries[17].vmeVolumeSet), 40u);
 
     ctrl.Script({FakeTransport::Reply(RaidSetBody("R0", 2, {5, 1})), FakeTransport::Result(IF_RECV_FAILED)});
@@ -196,9 +192,9 @@ TEST(MapBuilderTest, ChannelVolumeMapIsGroupedByRaidSet)
 TEST(MapBuilderTest, SasVolumeMapListsTheFirstBitMapFirstAndEachVolumeOnce)
 {
     Controller ctrl(Shape{3, 0, 1, 16, 16});
-    ctrl.Script({FakeTransport::Reply({0x24}),                  // map A: 2 and 5
+    ctrl.Script({FakeTransport::Reply({0x24}),  // map A: 2 and 5
                  FakeTransport::Reply(VolumeBody("V2", 10)), FakeTransport::Reply(VolumeBody("V5", 10)),
-                 FakeTransport::Reply({0xA0}),                  // map B: 5 and 7
+                 FakeTransport::Reply({0xA0}),  // map B: 5 and 7
                  FakeTransport::Reply(VolumeBody("V7", 10))});
     auto map = NewMap<_VOL_MAP>();
     ASSERT_EQ(ctrl.lib.OrvHelpBuildVolumeSetMap(map.get()), ORV_SUCCESS);

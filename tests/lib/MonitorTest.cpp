@@ -29,14 +29,13 @@ Bytes MonitorReply(const std::vector<uint16_t> &fans, const std::vector<uint16_t
     return body;
 }
 
-const Bytes kBasic =
-    MonitorReply({1500, 0xFFFF}, {12000, 12150, 5000, 4950, 3300, 3310}, {0x85}, {0x05}, {});
+const Bytes kBasic = MonitorReply({1500, 0xFFFF}, {12000, 12150, 5000, 4950, 3300, 3310}, {0x85}, {0x05}, {});
 
 struct KindCase {
     const char *name;
     unsigned int type;
     Bytes reply;
-    std::vector<uint16_t> values; // count and values expected
+    std::vector<uint16_t> values;  // count and values expected
 };
 
 TEST(MonitorTest, EveryKindIsDecoded)
@@ -76,7 +75,7 @@ TEST(MonitorTest, EveryKindIsDecoded)
 TEST(MonitorTest, ReplyShorterThanItsCountsIsRefused)
 {
     Bytes cutVoltages = kBasic;
-    cutVoltages.resize(4 + 4 + 6);                 // the second voltage pair is missing
+    cutVoltages.resize(4 + 4 + 6);  // the second voltage pair is missing
     const Bytes noPowers = MonitorReply({}, {}, {30}, {}, {});
     Bytes promisedPower = noPowers;
     promisedPower[3] = 1;
@@ -121,7 +120,7 @@ TEST(MonitorTest, RefusalsBeforeAnyExchange)
     EXPECT_EQ(sas.lib.OrvGetHWMon(HWMON_FANS, &info), GUI_UNSUPPORTED_COMMAND);
 
     _HWMON_7105 monitor;
-    EXPECT_EQ(channel.lib.OrvGetHWMon7105(&monitor), ORV_PARAMETER_ERROR); // 8 channels, not the 7105
+    EXPECT_EQ(channel.lib.OrvGetHWMon7105(&monitor), ORV_PARAMETER_ERROR);  // 8 channels, not the 7105
     Controller model7105(Shape{2, 5, 0, 8, 8});
     EXPECT_EQ(model7105.lib.OrvGetHWMon7105(nullptr), ORV_PARAMETER_ERROR);
     EXPECT_EQ(channel.RequestCount() + sas.RequestCount() + model7105.RequestCount(), 0u);
@@ -140,7 +139,7 @@ TEST(MonitorTest, Orv7105ReplyIsCopiedWhole)
 {
     Controller ctrl(Shape{2, 5, 0, 8, 8});
     Bytes longer = Reply7105();
-    longer.resize(200, 0x77);       // beyond the record: not interpreted
+    longer.resize(200, 0x77);  // beyond the record: not interpreted
     Bytes cut = Reply7105();
     cut.resize(23);
     ctrl.Script({FakeTransport::Reply(Reply7105()), FakeTransport::Reply(longer), FakeTransport::Reply(cut)});

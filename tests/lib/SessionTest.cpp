@@ -22,9 +22,9 @@ Bytes SystemInfoBody(uint32_t eventCount)
     body[117] = 168;
     body[118] = 0;
     body[119] = 7;
-    body[124] = 0x20; // 800 MHz
+    body[124] = 0x20;  // 800 MHz
     body[125] = 0x03;
-    body[140] = 0x00; // 1024 MB
+    body[140] = 0x00;  // 1024 MB
     body[141] = 0x04;
     body[148] = static_cast<unsigned char>(eventCount);
     body[149] = static_cast<unsigned char>(eventCount >> 8);
@@ -32,14 +32,14 @@ Bytes SystemInfoBody(uint32_t eventCount)
     body[151] = static_cast<unsigned char>(eventCount >> 24);
     const unsigned char mac[6] = {0x00, 0x1B, 0x4D, 0x01, 0x02, 0x03};
     std::memcpy(&body[152], mac, 6);
-    body[160] = 1;  // JBOD
-    body[174] = 16; // channels
+    body[160] = 1;   // JBOD
+    body[174] = 16;  // channels
     body[177] = 128;
     body[178] = 64;
     body[179] = 1;
     body[180] = 1;
     body[188] = 9;
-    body[189] = 3; // SAS
+    body[189] = 3;  // SAS
     body[193] = 2;
     body[194] = 1;
     body[255] = 0x5A;

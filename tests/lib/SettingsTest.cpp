@@ -55,15 +55,19 @@ public:
 
 Frame PageRead(unsigned char page)
 {
-    return RequestFrame(ORV_CMD_MEMORY_CHANNEL,
-                        Bytes().u8(8).text(kChannelCode).u8(0x40).u8(0).u8(page).padTo(1037)());
+    return RequestFrame(ORV_CMD_MEMORY_CHANNEL, Bytes().u8(8).text(kChannelCode).u8(0x40).u8(0).u8(page).padTo(1037)());
 }
 
 Frame FieldWrite(int offset, const Frame &data)
 {
     Bytes params;
-    params.u8(8).text(kChannelCode).u8(0x41).u8(1).u8(offset & 0xFF).u8(offset >> 8).u8(
-        static_cast<unsigned char>(data.size()));
+    params.u8(8)
+        .text(kChannelCode)
+        .u8(0x41)
+        .u8(1)
+        .u8(offset & 0xFF)
+        .u8(offset >> 8)
+        .u8(static_cast<unsigned char>(data.size()));
     for (unsigned char byte : data) {
         params.u8(byte);
     }
@@ -108,7 +112,9 @@ TEST(SettingsTest, CommandSettingsSendTheirExactBytes)
         {"host mode", [](auto &c) { return c.OrvSetHostMode(0); }, 0x33, {0}},
         {"rebuild", [](auto &c) { return c.OrvSetRebuildPriority(3); }, 0x34, {3}},
         {"ata unchecked", [](auto &c) { return c.OrvSetMaxAtaMode(6); }, 0x35, {6}},
-        {"dhcp ip", [](auto &c) { return c.OrvSetDhcpIp(1, (unsigned char *)"192.168.1.20"); }, 0x39,
+        {"dhcp ip",
+         [](auto &c) { return c.OrvSetDhcpIp(1, (unsigned char *)"192.168.1.20"); },
+         0x39,
          {1, 192, 168, 1, 20}},
         {"term port", [](auto &c) { return c.OrvSetTermPort(1, 7, 1); }, 0x37, {1, 7, 1, 1, 0, 0}},
         {"password", [](auto &c) { return c.OrvSetPassword(const_cast<char *>("Ab3")); }, 0x32,
@@ -205,7 +211,7 @@ TEST(SettingsTest, IdentifyAcceptsOnlyTheMakersProducts)
         EXPECT_EQ(ctrl.OrvIdentify(), expected) << product;
         EXPECT_EQ(ctrl.Requests().at(0), IdentifyRequest());
     }
-    SettingsController failing; // no reply at all
+    SettingsController failing;  // no reply at all
     EXPECT_EQ(failing.OrvIdentify(), 1u);
     EXPECT_FALSE(failing.IsEnclosure());
 }
@@ -242,7 +248,7 @@ TEST(SettingsTest, PagesAreReadUntilEndOfData)
     }
     EXPECT_EQ(pages[0], 0xA0);
     EXPECT_EQ(pages[512], 0xA1);
-    EXPECT_EQ(pages[1024], 0xEE); // no third page
+    EXPECT_EQ(pages[1024], 0xEE);  // no third page
 }
 
 TEST(SettingsTest, PageReadStopsAtTheBufferAndAtAFailure)
@@ -277,7 +283,7 @@ TEST(SettingsTest, LayoutTableByModelAndBoardType)
         int table;
     };
     const std::vector<Case> cases = {
-        {"ORV-1680", 0, 128, 0}, {"ORV-1680", 7, 16, 0}, {"ORV-1880", 8, 128, 2}, {"ORV-1880", 9, 128, 2},
+        {"ORV-1680", 0, 128, 0}, {"ORV-1680", 7, 16, 0}, {"ORV-1880", 8, 128, 2},  {"ORV-1880", 9, 128, 2},
         {"ORV-1880", 8, 16, 1},  {"ORV-1880", 9, 64, 1}, {"ORV-7105", 8, 128, -1}, {"ORV-7106", 0, 16, -1},
     };
     for (const Case &test : cases) {
@@ -385,7 +391,7 @@ TEST(SettingsTest, UnsupportedSetupWritesAnswer0x48)
     SettingsController enclosure;
     enclosure.RaidIdentify("ORV-7106");
     EXPECT_EQ(enclosure.OrvSetDiskCache(1), GUI_UNSUPPORTED_COMMAND);
-    EXPECT_EQ(enclosure.Requests().size(), 1u); // the identify read only
+    EXPECT_EQ(enclosure.Requests().size(), 1u);  // the identify read only
 
     SettingsController layout1;
     layout1.Info().gsiBoardType = 9;
@@ -406,9 +412,9 @@ TEST(SettingsTest, SetupDataArgumentChecks)
     EXPECT_TRUE(ctrl.Requests().empty());
 
     ctrl.RaidIdentify();
-    EXPECT_EQ(ctrl.OrvWriteSetupData(81, data, 1), ORV_PARAMETER_ERROR); // no such row
+    EXPECT_EQ(ctrl.OrvWriteSetupData(81, data, 1), ORV_PARAMETER_ERROR);  // no such row
     ctrl.RaidIdentify();
-    EXPECT_EQ(ctrl.OrvWriteSetupData(16, data, 5), ORV_PARAMETER_ERROR); // longer than the field
+    EXPECT_EQ(ctrl.OrvWriteSetupData(16, data, 5), ORV_PARAMETER_ERROR);  // longer than the field
     EXPECT_EQ(ctrl.Requests().size(), 2u);
 
     SettingsController reader;
@@ -467,7 +473,7 @@ TEST(SettingsTest, SystemConfigFollowsTheLayout)
     ASSERT_EQ(table0.OrvGetSystemConfigInfo(&config), ORV_SUCCESS);
     const Frame expect0{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     EXPECT_EQ(Frame(reinterpret_cast<uint8_t *>(&config), reinterpret_cast<uint8_t *>(&config) + 12), expect0);
-    EXPECT_EQ(table0.Requests().size(), 9u); // eight pages fill the buffer, then the identify read
+    EXPECT_EQ(table0.Requests().size(), 9u);  // eight pages fill the buffer, then the identify read
 
     SettingsController table1;
     table1.Info().gsiBoardType = 8;
@@ -503,7 +509,7 @@ TEST(SettingsTest, NetInfoReadsTwoPagesAndTheSystemInformation)
     ctrl.Pages(area);
     _NET_INFO net{};
     ASSERT_EQ(ctrl.OrvGetOnBoardNetInfo(&net), ORV_SUCCESS);
-    EXPECT_EQ(ctrl.Requests().size(), 2u); // the third page does not fit the two-page buffer
+    EXPECT_EQ(ctrl.Requests().size(), 2u);  // the third page does not fit the two-page buffer
     EXPECT_EQ(net.niDhcp, 1);
     EXPECT_EQ(Frame(net.niLocalIp, net.niLocalIp + 4), local);
     EXPECT_EQ(Frame(net.niGateway, net.niGateway + 4), gateway);
@@ -548,7 +554,7 @@ TEST(SettingsTest, PasswordIsCopiedWithoutTerminator)
     scripted(tooSmall);
     EXPECT_EQ(tooSmall.OrvGetPassword(password, 2), ORV_PARAMETER_ERROR);
 
-    area[72] = 200; // a length the 15-character field cannot hold
+    area[72] = 200;  // a length the 15-character field cannot hold
     SettingsController damaged;
     scripted(damaged);
     EXPECT_EQ(damaged.OrvGetPassword(password, sizeof(password)), ORV_INVALID_DATA);
@@ -595,8 +601,7 @@ TEST(SettingsTest, UnitSerialGoesToTheEnclosureOrToField72)
     EXPECT_EQ(refused.OrvSetUnitSerial(const_cast<char *>("U"), 0), ORV_PARAMETER_ERROR);
     EXPECT_EQ(refused.OrvSetUnitSerial(const_cast<char *>("ABCDEFGHIJKLMNOPQ"), 17), ORV_PARAMETER_ERROR);
     EXPECT_EQ(refused.OrvSetEnclosureUnitSerialNumber(const_cast<char *>(""), 0), ORV_PARAMETER_ERROR);
-    EXPECT_EQ(refused.OrvSetEnclosureUnitSerialNumber(const_cast<char *>("ABCDEFGHIJKLMNOPQ"), 0),
-              ORV_PARAMETER_ERROR);
+    EXPECT_EQ(refused.OrvSetEnclosureUnitSerialNumber(const_cast<char *>("ABCDEFGHIJKLMNOPQ"), 0), ORV_PARAMETER_ERROR);
     EXPECT_TRUE(refused.Requests().empty());
 }
 

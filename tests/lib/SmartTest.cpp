@@ -45,8 +45,8 @@ TEST(SmartTest, RequestBytesCarryTheArgumentOnlyForTestStarts)
         const Bytes &request = f.transport->requests.at(0);
         ASSERT_EQ(request.size(), static_cast<size_t>(ORV_FRAME_OVERHEAD + 1 + 7)) << c.subFunction;
         const Bytes params(request.begin() + ORV_FRAME_BODY_OFFSET, request.begin() + ORV_FRAME_BODY_OFFSET + 8);
-        EXPECT_EQ(params, (Bytes{0x1C, static_cast<unsigned char>(c.subFunction), 'S', 'm', 'r', 'T', 3,
-                                 c.sentArgument}))
+        EXPECT_EQ(params,
+                  (Bytes{0x1C, static_cast<unsigned char>(c.subFunction), 'S', 'm', 'r', 'T', 3, c.sentArgument}))
             << c.subFunction;
     }
 }

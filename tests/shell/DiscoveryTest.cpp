@@ -38,7 +38,7 @@ std::vector<Found> Listed(CControllerSet<COrvlibCLI> &set)
         const uint32_t status = controller->OrvGetSysInfo(&info);
         std::string name = status == 0 ? std::string(info.gsiControllerName, strnlen(info.gsiControllerName, 8))
                                        : "status " + std::to_string(status);
-        name.erase(name.find_last_not_of(' ') + 1); // the name is padded with spaces
+        name.erase(name.find_last_not_of(' ') + 1);  // the name is padded with spaces
         listed.push_back({name, controller->nSourceType});
     }
     return listed;
@@ -71,20 +71,20 @@ TEST_F(DiscoveryTest, OnlyTheFirstSixtyFourOfSeventyAnsweringDevicesAreListed)
     EXPECT_EQ(set.DiscoveryAllDevice(), 64);
     EXPECT_EQ(Listed(set), expected);
     for (int sg = 65; sg <= 70; ++sg) {
-        EXPECT_EQ(bench.Requests(sg), 0u) << sg; // never opened
+        EXPECT_EQ(bench.Requests(sg), 0u) << sg;  // never opened
     }
 }
 
 TEST_F(DiscoveryTest, ControllersComeInDeviceOrderAndOtherDevicesAreSkipped)
 {
-    bench.AddPlain(kDisk, "ATA", "ST3500418AS");                           // sg0
-    bench.AddPlain(SimSgEntry(2, 0, 0, 0, 0), "Orvan", "ARC VOLUME");       // sg1: a volume, type disk
-    bench.AddDriverController("FIRST");                                    // sg2
+    bench.AddPlain(kDisk, "ATA", "ST3500418AS");                       // sg0
+    bench.AddPlain(SimSgEntry(2, 0, 0, 0, 0), "Orvan", "ARC VOLUME");  // sg1: a volume, type disk
+    bench.AddDriverController("FIRST");                                // sg2
     const int offline = bench.AddDriverDevice("OFFLINE", SimSgEntry(2, 0, 16, 0, 3, 0));
     const int otherId = bench.AddDriverDevice("ID15", SimSgEntry(2, 0, 15, 0, 3));
     const int inband = bench.AddInband("INBAND");
     const int otherVendor = bench.AddPlain(SimSgEntry(4, 0, 16, 0, 3), "Orvam", "Enclosure");
-    bench.AddDriverController("SECOND");                                   // sg7
+    bench.AddDriverController("SECOND");  // sg7
 
     CControllerSetCLI<COrvlibCLI> set;
     EXPECT_EQ(set.DiscoveryAllDevice(), 2);
@@ -97,7 +97,7 @@ TEST_F(DiscoveryTest, ControllersComeInDeviceOrderAndOtherDevicesAreSkipped)
 TEST_F(DiscoveryTest, HostWithoutControllersFindsNone)
 {
     bench.AddPlain(kDisk, "ATA", "ST3500418AS");
-    bench.AddInband("INBAND"); // only the general discovery looks for these
+    bench.AddInband("INBAND");  // only the general discovery looks for these
     CControllerSetCLI<COrvlibCLI> set;
     EXPECT_EQ(set.DiscoveryAllDevice(), 0);
     EXPECT_EQ(set.GetCtrlCount(), 0);
@@ -105,8 +105,8 @@ TEST_F(DiscoveryTest, HostWithoutControllersFindsNone)
 
 TEST_F(DiscoveryTest, InbandPassStopsAtFourControllers)
 {
-    bench.AddPlain(kDisk, "ATA", "ST3500418AS");       // answers INQUIRY as a disk
-    bench.AddDriverController("PASSTHRU");             // answers INQUIRY as an Orvan processor
+    bench.AddPlain(kDisk, "ATA", "ST3500418AS");  // answers INQUIRY as a disk
+    bench.AddDriverController("PASSTHRU");        // answers INQUIRY as an Orvan processor
     std::vector<int> devices;
     for (int i = 1; i <= 6; ++i) {
         devices.push_back(bench.AddInband(Numbered("IB", i)));
@@ -118,7 +118,7 @@ TEST_F(DiscoveryTest, InbandPassStopsAtFourControllers)
         expected.push_back({Numbered("IB", i), SOURCE_SCSI_INBAND});
     }
     EXPECT_EQ(Listed(set), expected);
-    EXPECT_EQ(bench.Requests(0), 5u); // five INQUIRYs, all refused
+    EXPECT_EQ(bench.Requests(0), 5u);  // five INQUIRYs, all refused
     EXPECT_EQ(bench.Requests(1), 5u);
     EXPECT_EQ(bench.Requests(devices[4]), 0u);
     EXPECT_EQ(bench.Requests(devices[5]), 0u);
@@ -163,7 +163,8 @@ TEST(SerialDiscoveryTest, GeneralDiscoveryRunsEveryPassInOrder)
     }
     stop = 1;
     line.join();
-    EXPECT_EQ(listed, (std::vector<Found>{{"PCI", SOURCE_PCI}, {"INBAND", SOURCE_SCSI_INBAND}, {"SERIAL", SOURCE_COM}}));
+    EXPECT_EQ(listed,
+              (std::vector<Found>{{"PCI", SOURCE_PCI}, {"INBAND", SOURCE_SCSI_INBAND}, {"SERIAL", SOURCE_COM}}));
 }
 
 }  // namespace

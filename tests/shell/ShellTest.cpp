@@ -100,9 +100,8 @@ TEST_F(ShellTest, LinesBeyondTheLimitsAreRefusedWhole)
     EXPECT_EQ(shell.cmdParser(manyWords.c_str()), 1);
     std::string longWord = "exit " + std::string(600, 'x');
     EXPECT_EQ(shell.cmdParser(longWord.c_str()), 1);
-    EXPECT_EQ(capture.Text(),
-              "ErrMsg: Too Many Parameters (At Most 30 Words).\n"
-              "ErrMsg: Parameter Too Long (At Most 511 Characters).\n");
+    EXPECT_EQ(capture.Text(), "ErrMsg: Too Many Parameters (At Most 30 Words).\n"
+                              "ErrMsg: Parameter Too Long (At Most 511 Characters).\n");
 }
 
 TEST_F(ShellTest, MainListsEveryController)
@@ -170,11 +169,10 @@ TEST_F(ShellTest, InteractiveLoop)
 {
     AddControllers(2);
     EXPECT_EQ(RunInteractive("\nbogus\nmain x\nexit\nmain\n"), -1);
-    EXPECT_EQ(capture.Text(), kMainScreen +
-                                  "CLI> \n"
-                                  "CLI> ErrMsg: Invalid Command.\n\n"
-                                  "CLI> ErrMsg: Invalid Parameter.\n\n"
-                                  "CLI> ");
+    EXPECT_EQ(capture.Text(), kMainScreen + "CLI> \n"
+                                            "CLI> ErrMsg: Invalid Command.\n\n"
+                                            "CLI> ErrMsg: Invalid Parameter.\n\n"
+                                            "CLI> ");
 }
 
 TEST_F(ShellTest, InteractiveEndsAtEndOfInputAndRefusesOverlongLines)
@@ -184,11 +182,10 @@ TEST_F(ShellTest, InteractiveEndsAtEndOfInputAndRefusesOverlongLines)
     EXPECT_EQ(RunInteractive("test\n" + longLine + "\ntest"), -1);
     std::string text = capture.Text();
     std::string tail = text.substr(text.find("CLI> "));
-    EXPECT_EQ(tail,
-              "CLI> \n"
-              "CLI> ErrMsg: Command Line Too Long (At Most 2047 Characters).\n\n"
-              "CLI> \n"
-              "CLI> \n");
+    EXPECT_EQ(tail, "CLI> \n"
+                    "CLI> ErrMsg: Command Line Too Long (At Most 2047 Characters).\n\n"
+                    "CLI> \n"
+                    "CLI> \n");
 }
 
 TEST_F(ShellTest, ALineOfExactly2047CharactersIsOneCommand)

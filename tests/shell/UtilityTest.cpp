@@ -63,9 +63,15 @@ struct IntCase {
 TEST(ParameterConversion, Integers)
 {
     const IntCase cases[] = {
-        {"p=3", true, 3},          {"p=-3", true, -3},      {"p=+3", true, 3},
-        {"p=3x", false, 0},        {"p=3.0", false, 0},     {"p=", false, 0},
-        {"p=abc", false, 0},       {"p=0", true, 0},        {"p=99999999999", true, INT32_MAX},
+        {"p=3", true, 3},
+        {"p=-3", true, -3},
+        {"p=+3", true, 3},
+        {"p=3x", false, 0},
+        {"p=3.0", false, 0},
+        {"p=", false, 0},
+        {"p=abc", false, 0},
+        {"p=0", true, 0},
+        {"p=99999999999", true, INT32_MAX},
         {"p=-99999999999", true, INT32_MIN},
     };
     for (const auto &c : cases) {
@@ -86,8 +92,8 @@ TEST(ParameterConversion, Reals)
         bool ok;
         double value;
     } cases[] = {
-        {"s=1.5", true, 1.5}, {"s=2", true, 2.0}, {"s=-0.25", true, -0.25},
-        {"s=1e3", true, 1000.0}, {"s=1.5GB", false, 0}, {"s=", false, 0}, {"s=.", false, 0},
+        {"s=1.5", true, 1.5},  {"s=2", true, 2.0}, {"s=-0.25", true, -0.25}, {"s=1e3", true, 1000.0},
+        {"s=1.5GB", false, 0}, {"s=", false, 0},   {"s=.", false, 0},
     };
     for (const auto &c : cases) {
         Words w({c.word});
@@ -137,7 +143,7 @@ TEST(DriveList, Masks)
         bool ok;
         uint32_t mask;
     } cases[] = {
-        {"1~3,5", true, 0x17},  {"32", true, 0x80000000}, {"33", true, 0x1},
+        {"1~3,5", true, 0x17},   {"32", true, 0x80000000},   {"33", true, 0x1},
         {"0", true, 0x80000000}, {"1~32", true, 0xFFFFFFFF}, {"1,x", false, 0x1},
     };
     for (const auto &c : cases) {
@@ -161,15 +167,14 @@ TEST(ConsoleOutput, PrefixesAndStatusLines)
     CUtility::clearscreen(false);
     CUtility::clearscreen(true);
     EXPECT_EQ(CUtility::DbgPrint(stdout, "In COrvlib::Whatever"), 0);
-    EXPECT_EQ(capture.Text(),
-              "Message: Hello 5.\n"
-              "ErrMsg: Invalid Parameter.\n"
-              "GuiErrMsg<0x00>: Success.\n"
-              "GuiErrMsg<0x07>: Failed To Open File.\n"
-              "GuiErrMsg<0x47>: Invalid Parameter.\n"
-              "GuiErrMsg<0x13>: Unknown Status.\n"
-              "GuiErrMsg<0x1FF>: Unknown Status.\n"
-              "\x1b[2J\x1b[2J\x1b[1;1H");
+    EXPECT_EQ(capture.Text(), "Message: Hello 5.\n"
+                              "ErrMsg: Invalid Parameter.\n"
+                              "GuiErrMsg<0x00>: Success.\n"
+                              "GuiErrMsg<0x07>: Failed To Open File.\n"
+                              "GuiErrMsg<0x47>: Invalid Parameter.\n"
+                              "GuiErrMsg<0x13>: Unknown Status.\n"
+                              "GuiErrMsg<0x1FF>: Unknown Status.\n"
+                              "\x1b[2J\x1b[2J\x1b[1;1H");
 }
 
 TEST(ConsoleOutput, LongMessagesAreCutAt255Characters)
@@ -245,9 +250,9 @@ TEST(Categories, WholeWordsIgnoringCase)
         const char *word;
         int code;
     } cases[] = {
-        {"main", 1}, {"SET", 2}, {"Rsf", 3}, {"vsf", 4}, {"disk", 5}, {"SYS", 6}, {"event", 7},
-        {"hw", 8},   {"exit", 9}, {"net", 10}, {"mail", 11}, {"snmp", 12}, {"test", 13},
-        {"sy", -1},  {"system", -1}, {"", -1}, {"sys-", -1},
+        {"main", 1},  {"SET", 2}, {"Rsf", 3},     {"vsf", 4},  {"disk", 5},  {"SYS", 6},
+        {"event", 7}, {"hw", 8},  {"exit", 9},    {"net", 10}, {"mail", 11}, {"snmp", 12},
+        {"test", 13}, {"sy", -1}, {"system", -1}, {"", -1},    {"sys-", -1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(CUtility::getCatCode(c.word), c.code) << c.word;

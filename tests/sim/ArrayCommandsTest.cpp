@@ -15,8 +15,7 @@ namespace {
 
 using Params = std::vector<uint8_t>;
 
-template <typename T>
-Params Bytes(const T &record)
+template <typename T> Params Bytes(const T &record)
 {
     const auto *p = reinterpret_cast<const uint8_t *>(&record);
     return Params(p, p + sizeof record);
@@ -27,10 +26,11 @@ Params MaskParams(uint32_t mask, const char *name = nullptr)
     _CREATE_RAIDSET_REQ req{};
     req.crrDriveMask = mask;
     memset(req.crrName, ' ', 16);
-    if (name != nullptr)
+    if (name != nullptr) {
         memcpy(req.crrName, name, strlen(name));
-    else
+    } else {
         req.crrName[0] = 0;
+    }
     return Bytes(req);
 }
 
@@ -88,8 +88,9 @@ TEST_F(ArrayCommandsTest, CreateRaidSetTakesFreeDrivesOnly)
         {"a short request", Params(19, 0xE0), GUI_INVALID_PARAMETER},
     };
     const uint64_t events = model.events.Total();
-    for (const auto &test : refusals)
+    for (const auto &test : refusals) {
         EXPECT_EQ(Status(ORV_CMD_CREATE_RAIDSET, test.params), test.status) << test.what;
+    }
     EXPECT_FALSE(model.raidSets[1].exists);
     EXPECT_EQ(model.events.Total(), events);
 
@@ -126,8 +127,9 @@ TEST_F(ArrayCommandsTest, CreateVolumeChecksLevelSpaceAndAddress)
         {"the address of volume set 0", VolumeRequest(1, 10, GUI_LEVEL_RAID5, 0), GUI_INVALID_PARAMETER},
         {"an ID beyond 15", VolumeRequest(1, 10, GUI_LEVEL_RAID5, 16), GUI_INVALID_PARAMETER},
     };
-    for (const auto &test : refusals)
+    for (const auto &test : refusals) {
         EXPECT_EQ(Status(ORV_CMD_CREATE_VOLSET, Bytes(test.req)), test.status) << test.what;
+    }
     _CREATE_VOLSET_REQ bothChannels = VolumeRequest(1, 10, GUI_LEVEL_RAID5, 0);
     bothChannels.cvrSettings.vstChannel = 2;
     EXPECT_EQ(Status(ORV_CMD_CREATE_VOLSET, Bytes(bothChannels)), GUI_INVALID_PARAMETER);
@@ -154,8 +156,9 @@ TEST_F(ArrayCommandsTest, InitialisationProgressesWithTimeAndFinishes)
     // 10 GB at 2 GB a second: 20 % a second, in tenths of a percent.
     Seconds(1);
     EXPECT_EQ(SimVolumeRecord(model, 1).gvsProgress, 200u);
-    for (int i = 0; i < 30; i++)
+    for (int i = 0; i < 30; i++) {
         Seconds(0.01);
+    }
     EXPECT_EQ(SimVolumeRecord(model, 1).gvsProgress, 260u);
     EXPECT_EQ(SimVolumeRecord(model, 1).gvsState, GUI_VOL_INITIALIZING);
     Seconds(4);
@@ -192,8 +195,9 @@ Params ExpandParams(uint8_t raidSet, uint32_t mask, std::initializer_list<_VOL_M
     _EXPAND_RAIDSET_REQ req{};
     req.errRaidSet = raidSet;
     req.errDriveMask = mask;
-    for (const _VOL_MOD &change : changes)
+    for (const _VOL_MOD &change : changes) {
         req.errVolumes[change.vmVolumeSet] = {1, change.vmRaidLevel, change.vmStripe};
+    }
     return Bytes(req);
 }
 
@@ -216,8 +220,9 @@ TEST_F(ArrayCommandsTest, ExpandMigratesTheVolumeSets)
          GUI_INVALID_PARAMETER},
         {"a stripe code beyond 128K", ExpandParams(1, 0x80, {{0, 1, GUI_LEVEL_RAID5, 6}}), GUI_INVALID_PARAMETER},
     };
-    for (const auto &test : refusals)
+    for (const auto &test : refusals) {
         EXPECT_EQ(Status(ORV_CMD_EXPAND_RAIDSET, test.params), test.status) << test.what;
+    }
     EXPECT_EQ(model.raidSets[1].members.size(), 2u);
 
     EXPECT_EQ(Status(ORV_CMD_EXPAND_RAIDSET, ExpandParams(1, 0x80, {{0, 1, GUI_LEVEL_RAID5, 2}})), GUI_OK);

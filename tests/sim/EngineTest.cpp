@@ -39,7 +39,7 @@ protected:
     CManualClock clock;
     CSimController model{clock};
 };
-} // namespace
+}  // namespace
 
 TEST_F(EngineTest, FrameChecks)
 {
@@ -151,19 +151,19 @@ TEST_F(EngineTest, FaultsAppliedByTheEngine)
     CSimEngine engine(model, faults);
     std::vector<uint8_t> sysinfo = Request(ORV_CMD_SYSINFO);
 
-    sSimReply first = engine.Process(sysinfo);             // 1: plain
+    sSimReply first = engine.Process(sysinfo);  // 1: plain
     EXPECT_TRUE(Parse(ORV_CMD_SYSINFO, first.frame).valid);
     EXPECT_EQ(first.copies, 1);
     EXPECT_EQ(first.delayMs, 250u);
     EXPECT_EQ(first.pieceBytes, 100u);
-    sSimReply second = engine.Process(sysinfo);            // 2: corrupted
+    sSimReply second = engine.Process(sysinfo);  // 2: corrupted
     ASSERT_EQ(second.frame.size(), first.frame.size());
     EXPECT_FALSE(Parse(ORV_CMD_SYSINFO, second.frame).valid);
     EXPECT_EQ(second.frame.back(), uint8_t(first.frame.back() + 1));
     // 3: dropped, yet carried out.
     EXPECT_TRUE(engine.Process(Request(ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 0))).frame.empty());
     EXPECT_EQ(Beeper(), 0);
-    sSimReply fourth = engine.Process(sysinfo);            // 4: corrupted and sent twice
+    sSimReply fourth = engine.Process(sysinfo);  // 4: corrupted and sent twice
     EXPECT_EQ(fourth.copies, 2);
     EXPECT_FALSE(Parse(ORV_CMD_SYSINFO, fourth.frame).valid);
     // 5: the chosen command gets the chosen status.
@@ -171,7 +171,7 @@ TEST_F(EngineTest, FaultsAppliedByTheEngine)
     EXPECT_TRUE(forced.isStatus);
     EXPECT_EQ(forced.status, GUI_INTERNAL_ERROR);
     EXPECT_TRUE(engine.Process(sysinfo).frame.empty());                                          // 6
-    EXPECT_EQ(engine.Process(sysinfo).frame.size(), sizeof(sSYSTEM_INFO) + ORV_FRAME_OVERHEAD); // 7
+    EXPECT_EQ(engine.Process(sysinfo).frame.size(), sizeof(sSYSTEM_INFO) + ORV_FRAME_OVERHEAD);  // 7
     // 8 on: silent, and nothing is carried out.
     EXPECT_TRUE(engine.Process(Request(ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 1))).frame.empty());
     EXPECT_EQ(Beeper(), 0);
@@ -184,8 +184,8 @@ TEST_F(EngineTest, ForcedStatusSkipsTheCommand)
     sSimFaultOptions faults;
     faults.forcedStatus[ORV_CMD_MEMORY_CHANNEL] = GUI_OK;
     CSimEngine engine(model, faults);
-    sReply reply = Parse(ORV_CMD_MEMORY_CHANNEL,
-                         engine.Process(Request(ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 0))).frame);
+    sReply reply =
+        Parse(ORV_CMD_MEMORY_CHANNEL, engine.Process(Request(ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 0))).frame);
     EXPECT_EQ(reply.status, GUI_OK);
     EXPECT_EQ(Beeper(), 1);
     // A damaged request still gets the checksum error.

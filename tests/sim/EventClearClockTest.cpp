@@ -8,21 +8,21 @@
 
 namespace {
 
-std::vector<uint8_t> TimeRequest(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
-                                 uint8_t second)
+std::vector<uint8_t> TimeRequest(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second)
 {
     return {8, 'K', 'i', 'T', 'm', 'U', 'x', 'O', 'l', year, month, day, hour, minute, second};
 }
 
-} // namespace
+}  // namespace
 
 TEST(EventClearClockTest, ClearEmptiesTheLogAndRestartsTheCounter)
 {
     CSimController model;
     LoadProfile("sata", model);
     CSimEngine engine(model);
-    for (int i = 0; i < 20; i++)
+    for (int i = 0; i < 20; i++) {
         model.RecordEvent(EVT_HWMON, 39, 0, "");
+    }
     sReply reply = Ask(engine, ORV_CMD_CLEAR_EVENT);
     EXPECT_TRUE(reply.isStatus);
     EXPECT_EQ(reply.status, GUI_OK);
@@ -52,8 +52,13 @@ TEST(EventClearClockTest, MalformedTimeRequestsAreRefused)
     std::vector<uint8_t> shortRequest = TimeRequest(9, 12, 31, 23, 59, 58);
     shortRequest.pop_back();
     const std::vector<uint8_t> cases[] = {
-        wrongCode, shortRequest, TimeRequest(9, 13, 1, 0, 0, 0), TimeRequest(9, 0, 1, 0, 0, 0),
-        TimeRequest(9, 1, 0, 0, 0, 0), TimeRequest(9, 1, 1, 24, 0, 0), TimeRequest(9, 1, 1, 0, 60, 0),
+        wrongCode,
+        shortRequest,
+        TimeRequest(9, 13, 1, 0, 0, 0),
+        TimeRequest(9, 0, 1, 0, 0, 0),
+        TimeRequest(9, 1, 0, 0, 0, 0),
+        TimeRequest(9, 1, 1, 24, 0, 0),
+        TimeRequest(9, 1, 1, 0, 60, 0),
     };
     for (const std::vector<uint8_t> &params : cases) {
         CSimController model;

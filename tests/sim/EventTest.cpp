@@ -16,10 +16,11 @@ sEVET_DATA Entry(const sReply &page, int e)
 
 void Record(CSimController &model, int count)
 {
-    for (int i = 0; i < count; i++)
+    for (int i = 0; i < count; i++) {
         model.RecordEvent(EVT_HWMON, uint8_t(i), 0, "");
+    }
 }
-} // namespace
+}  // namespace
 
 TEST(EventTest, CounterIsAlwaysOneDataByte)
 {
@@ -58,7 +59,7 @@ TEST(EventTest, PagesListTheNewestEventFirstFromTheirLastEntry)
     CSimController model;
     LoadProfile("sata", model);
     CSimEngine engine(model);
-    Record(model, 20); // codes 0 (oldest) to 19 (newest)
+    Record(model, 20);  // codes 0 (oldest) to 19 (newest)
     sReply page0 = Ask(engine, ORV_CMD_GET_EVENT, {0});
     sReply page1 = Ask(engine, ORV_CMD_GET_EVENT, {1});
     ASSERT_EQ(page0.body.size(), size_t(EVENT_PAGE_SIZE));
@@ -93,7 +94,7 @@ TEST(EventTest, TimeStampsFollowTheControllerClock)
     ASSERT_EQ(model.events.Size(), 2u);
     const sEVET_DATA &powerOn = model.events.Newest(1);
     EXPECT_EQ(+powerOn.evCategory, EVT_HWMON);
-    EXPECT_EQ(+powerOn.evCode, 38); // "Raid Powered On"
+    EXPECT_EQ(+powerOn.evCode, 38);  // "Raid Powered On"
     EXPECT_EQ(+powerOn.evTime, EventCalendarTime(2009, 12, 31, 23, 59, 58));
     const sEVET_DATA &created = model.events.Newest(0);
     EXPECT_EQ(+created.evTime, EventCalendarTime(2010, 1, 1, 0, 0, 0));

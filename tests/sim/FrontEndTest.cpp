@@ -10,7 +10,7 @@ TEST(FrameAssemblerTest, JoinsPiecesAndSeparatesFrames)
 {
     std::vector<uint8_t> first = Request(ORV_CMD_RAIDSET_INFO, {3});
     std::vector<uint8_t> second = Request(ORV_CMD_SYSINFO);
-    std::vector<uint8_t> stream = {0x00, 0x00, 0x5E, 0x01}; // zero bytes and a false start
+    std::vector<uint8_t> stream = {0x00, 0x00, 0x5E, 0x01};  // zero bytes and a false start
     stream.insert(stream.end(), first.begin(), first.end());
     stream.insert(stream.end(), {0, 0});
     stream.insert(stream.end(), second.begin(), second.end());
@@ -20,8 +20,9 @@ TEST(FrameAssemblerTest, JoinsPiecesAndSeparatesFrames)
     std::vector<std::vector<uint8_t>> frames;
     for (uint8_t byte : stream) {
         assembler.Push(&byte, 1);
-        while (assembler.Next(frame))
+        while (assembler.Next(frame)) {
             frames.push_back(frame);
+        }
     }
     EXPECT_EQ(frames, (std::vector<std::vector<uint8_t>>{first, second}));
     EXPECT_EQ(assembler.Pending(), 0u);
@@ -69,8 +70,9 @@ TEST(ReplyDatagramsTest, AtMost1400BytesEachInOrder)
     };
     for (const auto &c : cases) {
         sSimReply reply;
-        for (size_t i = 0; i < c.frameBytes; i++)
+        for (size_t i = 0; i < c.frameBytes; i++) {
             reply.frame.push_back(uint8_t(i));
+        }
         reply.pieceBytes = c.pieceBytes;
         reply.copies = c.copies;
         std::vector<std::vector<uint8_t>> datagrams = SimReplyDatagrams(reply);

@@ -26,7 +26,7 @@ const sProfileFacts kProfiles[] = {
 };
 
 class ProfileInfoTest : public ::testing::TestWithParam<sProfileFacts> {};
-} // namespace
+}  // namespace
 
 TEST_P(ProfileInfoTest, SystemInformationAndIdentifyString)
 {
@@ -56,12 +56,11 @@ TEST_P(ProfileInfoTest, SystemInformationAndIdentifyString)
     EXPECT_EQ(std::string(id.idModel, 8), facts.model);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, ProfileInfoTest, ::testing::ValuesIn(kProfiles),
-                         [](const auto &info) {
-                             std::string name = info.param.profile;
-                             std::erase(name, '-');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Profiles, ProfileInfoTest, ::testing::ValuesIn(kProfiles), [](const auto &info) {
+    std::string name = info.param.profile;
+    std::erase(name, '-');
+    return name;
+});
 
 TEST(InfoRecordsTest, SystemInformationCarriesIdentityAndNetwork)
 {

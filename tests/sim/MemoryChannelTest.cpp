@@ -56,7 +56,7 @@ std::string At(const std::vector<uint8_t> &pages, int offset, size_t length)
     std::string text(pages.begin() + offset, pages.begin() + offset + length);
     return text.substr(0, text.find('\0'));
 }
-} // namespace
+}  // namespace
 
 TEST(MemoryChannelTest, PagesEndWithEndOfDataAndFollowTheLayout)
 {

@@ -31,10 +31,12 @@ sMonitor Decode(const std::vector<uint8_t> &b)
 {
     sMonitor m;
     size_t at = 4;
-    for (int i = 0; i < b.at(0); i++, at += 2)
+    for (int i = 0; i < b.at(0); i++, at += 2) {
         m.fans.push_back(U16(b, at));
-    for (int i = 0; i < b.at(1); i++, at += 4)
+    }
+    for (int i = 0; i < b.at(1); i++, at += 4) {
         m.voltages.emplace_back(U16(b, at), U16(b, at + 2));
+    }
     m.temps.assign(b.begin() + at, b.begin() + at + b.at(2));
     at += b.at(2);
     m.powers.assign(b.begin() + at, b.begin() + at + b.at(3));
@@ -48,7 +50,7 @@ std::string Name(const std::vector<uint8_t> &body, size_t i)
     std::string text(body.begin() + i * ENC_NAME_SIZE, body.begin() + (i + 1) * ENC_NAME_SIZE);
     return text.substr(0, text.find('\0'));
 }
-} // namespace
+}  // namespace
 
 TEST(MonitorTest, SataMonitorWithDriveTemperaturesAndBattery)
 {
@@ -149,8 +151,8 @@ TEST(MonitorTest, EnclosurePropertyDescriptorsAndValues)
     EXPECT_EQ(I32(values.body, 48), 34);
     EXPECT_EQ(I32(values.body, 52), 46);
     sReply second = Ask(engine, ORV_CMD_HWMON, {1, ENC_SENSOR_VALUES, 0});
-    EXPECT_EQ(I32(second.body, 36), 0);   // a failed power supply
-    EXPECT_EQ(I32(second.body, 52), -20); // a temperature sensor that reads nothing
+    EXPECT_EQ(I32(second.body, 36), 0);    // a failed power supply
+    EXPECT_EQ(I32(second.body, 52), -20);  // a temperature sensor that reads nothing
 }
 
 TEST(MonitorTest, ControllerAnswersAsTheEnclosureAfterTheLast)

@@ -28,16 +28,18 @@ public:
     explicit COrvsimProcess(const std::vector<std::string> &args)
     {
         int out[2], err[2];
-        if (pipe(out) != 0 || pipe(err) != 0)
+        if (pipe(out) != 0 || pipe(err) != 0) {
             return;
+        }
         pid = fork();
         if (pid == 0) {
             dup2(out[1], 1);
             dup2(err[1], 2);
             close(out[0]), close(err[0]), close(out[1]), close(err[1]);
             std::vector<char *> argv{const_cast<char *>(ORVSIM_PATH)};
-            for (const std::string &a : args)
+            for (const std::string &a : args) {
                 argv.push_back(const_cast<char *>(a.c_str()));
+            }
             argv.push_back(nullptr);
             execv(ORVSIM_PATH, argv.data());
             _exit(127);
@@ -64,8 +66,9 @@ public:
         char c;
         while (true) {
             pollfd watch{stdoutFd, POLLIN, 0};
-            if (poll(&watch, 1, WAIT_MS) <= 0 || read(stdoutFd, &c, 1) != 1 || c == '\n')
+            if (poll(&watch, 1, WAIT_MS) <= 0 || read(stdoutFd, &c, 1) != 1 || c == '\n') {
                 return line;
+            }
             line += c;
         }
     }
@@ -75,15 +78,17 @@ public:
         std::string text;
         char buffer[4096];
         ssize_t n;
-        while ((n = read(fd, buffer, sizeof(buffer))) > 0)
+        while ((n = read(fd, buffer, sizeof(buffer))) > 0) {
             text.append(buffer, size_t(n));
+        }
         return text;
     }
     // Sends the signal and returns the exit status (-1 when it did not exit normally).
     int Stop(int signal = SIGTERM)
     {
-        if (signal)
+        if (signal) {
             kill(pid, signal);
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         pid = -1;
@@ -95,8 +100,9 @@ public:
         const std::string prefix = "listening on 127.0.0.1:";
         std::string line = ReadLine();
         std::string digits = line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : "";
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
             return 0;
+        }
         return uint16_t(std::stoi(digits));
     }
 
@@ -131,20 +137,24 @@ public:
         datagrams = 0;
         while (true) {
             pollfd watch{fd, POLLIN, 0};
-            if (poll(&watch, 1, WAIT_MS) <= 0)
+            if (poll(&watch, 1, WAIT_MS) <= 0) {
                 return {};
+            }
             uint8_t buffer[2048];
             ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
-            if (n <= 0)
+            if (n <= 0) {
                 return {};
+            }
             EXPECT_LE(n, 1400);
             datagrams++;
             reply.insert(reply.end(), buffer, buffer + n);
             int total = get_frame_length(reply.data(), int(reply.size()));
-            if (total >= 0 && reply.size() >= size_t(total))
+            if (total >= 0 && reply.size() >= size_t(total)) {
                 return reply;
-            if (total < -1)
+            }
+            if (total < -1) {
                 return {};
+            }
         }
     }
     sReply Ask(uint8_t cmd, const std::vector<uint8_t> &params = {})
@@ -178,7 +188,7 @@ std::string ModelName(CUdpClient &client)
     sSYSTEM_INFO info = As<sSYSTEM_INFO>(client.Ask(ORV_CMD_SYSINFO));
     return Text(info.gsiControllerName, 8);
 }
-} // namespace
+}  // namespace
 
 TEST(ProcessTest, AnswersOverUdpUntilTerminated)
 {
@@ -214,7 +224,7 @@ TEST(ProcessTest, FaultOptionsOnTheCommandLine)
     ASSERT_NE(port, 0);
     CUdpClient client(port);
     EXPECT_EQ(ModelName(client), "ORV-7151");
-    EXPECT_EQ(client.datagrams, 3); // 262 bytes in pieces of 100
+    EXPECT_EQ(client.datagrams, 3);  // 262 bytes in pieces of 100
     EXPECT_EQ(client.Ask(ORV_CMD_RAIDSET_INFO, {0}).status, GUI_INTERNAL_ERROR);
     EXPECT_EQ(sim.Stop(SIGINT), 0);
 }
@@ -232,7 +242,7 @@ TEST(ProcessTest, StateSurvivesARestart)
         EXPECT_TRUE(fs::exists(state));
         CUdpClient client(port);
         EXPECT_EQ(client.Ask(ORV_CMD_MEMORY_CHANNEL, Channel(MC_WRITE_SETUP_DATA, SF_BEEPER, {0})).status, GUI_OK);
-        EXPECT_EQ(sim.Stop(SIGKILL), -1); // saved before the reply, so even a kill keeps it
+        EXPECT_EQ(sim.Stop(SIGKILL), -1);  // saved before the reply, so even a kill keeps it
     }
     {
         // The saved state wins over the profile named now; the password is new.
@@ -279,6 +289,7 @@ TEST(ProcessTest, CommandLineErrorsAndHelp)
     std::string text = COrvsimProcess::Drain(help.stdoutFd);
     EXPECT_EQ(help.Stop(0), 0);
     for (const char *option : {"--profile", "--state", "--listen", "--pty", "--password", "--drop", "--delay",
-                               "--duplicate", "--split", "--corrupt", "--fail", "--silent-after", "--help"})
+                               "--duplicate", "--split", "--corrupt", "--fail", "--silent-after", "--help"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
+    }
 }

@@ -38,7 +38,7 @@ protected:
     fs::path dir;
     int count = 0;
 };
-} // namespace
+}  // namespace
 
 TEST_F(ProfileTest, NamesAndFiles)
 {
@@ -78,7 +78,8 @@ TEST_F(ProfileTest, ShippedProfilesHaveDrivesAndTheirArrays)
         size_t drives;
         int raidSets;
         int volumes;
-    } cases[] = {{"sata", 8, 1, 1}, {"sas", 11, 1, 1}, {"old", 6, 1, 1}, {"ext7105", 5, 0, 0}, {"sata-newmon", 4, 1, 1}};
+    } cases[] = {
+        {"sata", 8, 1, 1}, {"sas", 11, 1, 1}, {"old", 6, 1, 1}, {"ext7105", 5, 0, 0}, {"sata-newmon", 4, 1, 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CSimController model;
@@ -122,8 +123,10 @@ TEST_F(ProfileTest, ImpossibleControllersAreRefused)
         {"raid6 unsupported", base + drives + raid + "[volume1]\nraidset=1\nlevel=6\ncapacity_gb=1\n", "level"},
         {"too few members", base + drives + raid + "[volume1]\nraidset=1\nlevel=5\ncapacity_gb=1\n", "few"},
         {"unknown raid set", base + drives + raid + "[volume1]\nraidset=2\ncapacity_gb=1\nlevel=0\n", "raidset"},
-        {"same address", base + drives + raid + "[volume1]\nraidset=1\nlevel=0\ncapacity_gb=1\nid=3\n" +
-                             "[volume2]\nraidset=1\nlevel=0\ncapacity_gb=1\nid=3\n", "channel/ID/LUN"},
+        {"same address",
+         base + drives + raid + "[volume1]\nraidset=1\nlevel=0\ncapacity_gb=1\nid=3\n" +
+             "[volume2]\nraidset=1\nlevel=0\ncapacity_gb=1\nid=3\n",
+         "channel/ID/LUN"},
         {"bad stripe", base + drives + raid + "[volume1]\nraidset=1\nlevel=0\ncapacity_gb=1\nstripe=48\n", "stripe"},
         {"sensor", base + "[monitor]\nfan1=Fan\n", "fan1"},
         {"setup value", base + "[setup]\nfield15=300\n", "field15"},

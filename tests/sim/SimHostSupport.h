@@ -88,7 +88,7 @@ public:
     COrvVirtualClockHost virtualHost{realHost};
     COrvHost &clock;
     CSimHostClock simClock;
-    std::vector<std::unique_ptr<CSimUnit>> units; // before the host: its devices refer to them
+    std::vector<std::unique_ptr<CSimUnit>> units;  // before the host: its devices refer to them
     CSimHost host;
     std::string lockDir;
 };

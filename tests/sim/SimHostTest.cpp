@@ -86,7 +86,7 @@ TEST_F(SimHostTest, OnlyListedDevicesAndMappedPortsOpenAndLockFilesGoToTheirFold
     const int device = bench.host.Open("/dev/sg0", O_RDWR, 0);
     ASSERT_GE(device, 0);
     sg_io_hdr_t hdr = {};
-    EXPECT_EQ(bench.host.ScsiIo(device + 1000, &hdr), -1); // not a device of this host
+    EXPECT_EQ(bench.host.ScsiIo(device + 1000, &hdr), -1);  // not a device of this host
     EXPECT_EQ(bench.host.Close(device), 0);
 
     LinuxPassIoctlInterface transport;
@@ -104,9 +104,9 @@ TEST_F(SimHostTest, DriverCarriesRequestsAndRepliesOfAnySizeInVaryingPieces)
     LinuxPassIoctlInterface transport;
     ASSERT_TRUE(transport.init(0));
     const std::vector<Bytes> requests = {
-        Request(0x23), Request(0x13), Request(0x22, {0}), Request(0x22, {1}), Request(0x20, {0}),
-        Request(0x1F, Bytes(1100, 0x01)), // longer than one write message
-        Request(0x77),                    // unknown to the controller
+        Request(0x23),      Request(0x13),      Request(0x22, {0}),
+        Request(0x22, {1}), Request(0x20, {0}), Request(0x1F, Bytes(1100, 0x01)),  // longer than one write message
+        Request(0x77),                                                             // unknown to the controller
     };
     for (int round = 0; round < 5; ++round) {
         for (const Bytes &request : requests) {
@@ -121,8 +121,8 @@ TEST_F(SimHostTest, DriverCarriesRequestsAndRepliesOfAnySizeInVaryingPieces)
 TEST_F(SimHostTest, ClearMessagesDropWhatAnEarlierExchangeLeftBehind)
 {
     sSimFaultOptions faults;
-    faults.duplicateEvery = 1; // every reply arrives twice
-    faults.delayMs = 1500;     // and late, by the host's clock
+    faults.duplicateEvery = 1;  // every reply arrives twice
+    faults.delayMs = 1500;      // and late, by the host's clock
     bench.AddDriverController("ORV-1", faults);
     LinuxPassIoctlInterface transport;
     ASSERT_TRUE(transport.init(0));
@@ -150,7 +150,7 @@ TEST_F(SimHostTest, InbandDeviceAnswersReadsAcknowledgesWritesAndRefusesWithSens
     CSimUnit &direct = bench.Unit("ORV-1");
 
     LinuxSCSIInterface transport;
-    EXPECT_FALSE(transport.init(0)); // the disk
+    EXPECT_FALSE(transport.init(0));  // the disk
     ASSERT_TRUE(transport.init(device));
 
     const Bytes sysinfo = Exchange(transport, Request(0x23));

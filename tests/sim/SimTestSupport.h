@@ -22,7 +22,7 @@ public:
     void Advance(uint64_t us) { micros += us; }
 
     uint64_t micros = 0;
-    time_t wall = 1262300398; // 2009-12-31 23:59:58 UTC
+    time_t wall = 1262300398;  // 2009-12-31 23:59:58 UTC
 };
 
 // A model loaded from a shipped profile; the test fails when it does not load.

@@ -29,13 +29,13 @@ protected:
         CSimEngine engine(model);
         std::vector<std::vector<uint8_t>> answers;
         std::vector<std::vector<uint8_t>> requests = {
-            Request(ORV_CMD_SYSINFO),         Request(ORV_CMD_IDENTIFY),
-            Request(ORV_CMD_RAIDSET_INFO, {0}), Request(ORV_CMD_VOLSET_INFO, {0}),
-            Request(ORV_CMD_DRIVE_INFO, {0, 0}), Request(ORV_CMD_DRIVE_INFO, {2, 1}),
-            Request(ORV_CMD_HWMON, {1, 2, 0}), Request(ORV_CMD_HWMON, {2, 3, 0}),
-            Request(ORV_CMD_POLL_EVENT),      Request(ORV_CMD_GET_EVENT, {0})};
-        for (const std::vector<uint8_t> &request : requests)
+            Request(ORV_CMD_SYSINFO),          Request(ORV_CMD_IDENTIFY),           Request(ORV_CMD_RAIDSET_INFO, {0}),
+            Request(ORV_CMD_VOLSET_INFO, {0}), Request(ORV_CMD_DRIVE_INFO, {0, 0}), Request(ORV_CMD_DRIVE_INFO, {2, 1}),
+            Request(ORV_CMD_HWMON, {1, 2, 0}), Request(ORV_CMD_HWMON, {2, 3, 0}),   Request(ORV_CMD_POLL_EVENT),
+            Request(ORV_CMD_GET_EVENT, {0})};
+        for (const std::vector<uint8_t> &request : requests) {
             answers.push_back(engine.Answer(request.data(), request.size()));
+        }
         return answers;
     }
 
@@ -43,7 +43,7 @@ protected:
     std::string path;
     CManualClock clock;
 };
-} // namespace
+}  // namespace
 
 TEST_F(StateTest, RoundTripKeepsEverythingTheHostCanRead)
 {

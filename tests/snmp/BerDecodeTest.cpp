@@ -25,13 +25,13 @@ TEST(BerDecode, ObjectsByTag)
         {"02 01 FF", "Integer 255"},
         {"02 01 C8", "Integer 200"},
         {"02 04 FF FF FF FF", "Integer -1"},
-        {"02 05 01 00 00 00 07", "Integer 7"}, // kept to 32 bits
+        {"02 05 01 00 00 00 07", "Integer 7"},  // kept to 32 bits
         {"02 00", "Integer 0"},
         {"47 01 05", "UInteger32 5"},
         {"43 02 01 00", "TimeTicks 256"},
         {"04 02 68 69", "OctetString [68 69]"},
         {"04 81 03 61 62 63", "OctetString [61 62 63]"},
-        {"04 83 00 00 01 7A", "OctetString [7A]"}, // length octets with leading zeros
+        {"04 83 00 00 01 7A", "OctetString [7A]"},  // length octets with leading zeros
         {"40 04 C0 A8 00 01", "IPAddress [C0 A8 00 01]"},
         {"40 03 01 02 03", "IPAddress []"},
         {"40 05 01 02 03 04 05", "IPAddress []"},
@@ -44,7 +44,7 @@ TEST(BerDecode, ObjectsByTag)
         {"06 01 28", "OID 1.0"},
         {"06 01 4F", "OID 1.39"},
         {"06 01 50", "OID 2.0"},
-        {"06 03 81 34 03", "OID 2.100.3"}, // first sub-identifier above 127
+        {"06 03 81 34 03", "OID 2.100.3"},  // first sub-identifier above 127
         {"06 06 2B 8F FF FF FF 7F", "OID 1.3.4294967295"},
         {"05 00", "Null"},
         {"44 02 01 02", "Null"},
@@ -151,4 +151,4 @@ TEST(BerDecode, AccessorsOfIncompleteStructures)
     EXPECT_EQ(empty.getLength(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -104,8 +104,8 @@ TEST(BerEncodeLength, ShortAndLongForms)
         int length;
         const char *hex;
     } cases[] = {
-        {0, "00"},          {127, "7F"},          {128, "81 80"},          {255, "81 FF"},
-        {256, "82 01 00"},  {300, "82 01 2C"},    {65536, "83 01 00 00"},  {0x1000000, "84 01 00 00 00"},
+        {0, "00"},         {127, "7F"},       {128, "81 80"},         {255, "81 FF"},
+        {256, "82 01 00"}, {300, "82 01 2C"}, {65536, "83 01 00 00"}, {0x1000000, "84 01 00 00 00"},
     };
     for (const auto &c : cases) {
         ByteArray out;
@@ -117,7 +117,7 @@ TEST(BerEncodeLength, ShortAndLongForms)
 // An encoding that does not fit is left out whole rather than cut short.
 TEST(BerEncodeCapacity, TlvIsWrittenWholeOrNotAtAll)
 {
-    const std::string fits(508, 'x'); // 04 82 01 FC + 508 bytes = 512
+    const std::string fits(508, 'x');  // 04 82 01 FC + 508 bytes = 512
     ByteArray out;
     SNMPOctetString(fits.c_str()).getBEREncoding(&out);
     EXPECT_EQ(out.getLength(), 512);
@@ -193,4 +193,4 @@ TEST(SNMPSequence, OwnsAndIndexesItsElements)
     EXPECT_EQ(sequence.getSNMPObjectAt(-1), nullptr);
 }
 
-} // namespace
+}  // namespace

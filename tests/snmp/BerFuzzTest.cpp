@@ -16,7 +16,7 @@ void CheckStableReencoding(const SNMPObject &decoded)
     ByteArray first;
     decoded.getBEREncoding(&first);
     if (first.getLength() == 0) {
-        return; // too large to encode into one buffer
+        return;  // too large to encode into one buffer
     }
     SNMPTLV tlv;
     ASSERT_TRUE(SNMPBERCodec::extractNextTLV(&first, 0, &tlv)) << Hex(first);
@@ -128,4 +128,4 @@ TEST(BerFuzz, TruncatedAndMutatedMessagesNeverFault)
     }
 }
 
-} // namespace
+}  // namespace

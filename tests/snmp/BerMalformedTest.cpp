@@ -114,4 +114,4 @@ TEST(BerMalformedNesting, OversizedContentsAreSkipped)
     EXPECT_EQ(tlv.tag, 0x05);
 }
 
-} // namespace
+}  // namespace

@@ -64,9 +64,16 @@ TEST(ByteArray, IntegerContents)
         long value;
         const char *hex;
     } cases[] = {
-        {0, "00"},          {5, "05"},           {127, "7F"},       {200, "C8"},
-        {256, "01 00"},     {65535, "FF FF"},    {65536, "01 00 00"}, {-1, "FF FF FF FF"},
-        {INT_MIN, "80 00 00 00"}, {0x1234567890L, "34 56 78 90"}, // kept to 32 bits
+        {0, "00"},
+        {5, "05"},
+        {127, "7F"},
+        {200, "C8"},
+        {256, "01 00"},
+        {65535, "FF FF"},
+        {65536, "01 00 00"},
+        {-1, "FF FF FF FF"},
+        {INT_MIN, "80 00 00 00"},
+        {0x1234567890L, "34 56 78 90"},  // kept to 32 bits
     };
     for (const auto &c : cases) {
         ByteArray out;
@@ -126,4 +133,4 @@ TEST(IntArray, FixedCapacity)
     EXPECT_EQ(all.getSize(), 512);
 }
 
-} // namespace
+}  // namespace

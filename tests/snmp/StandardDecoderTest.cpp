@@ -66,8 +66,7 @@ const InteropCase kCases[] = {
      [] {
          static const std::string text(200, 'z');
          return new SNMPMessage(0, "private",
-                                new SNMPPDU(0xA3, 3, 0, 0,
-                                            Bindings({{"2.100.3", new SNMPOctetString(text.c_str())}})));
+                                new SNMPPDU(0xA3, 3, 0, 0, Bindings({{"2.100.3", new SNMPOctetString(text.c_str())}})));
      },
      nullptr},
     {"Trap",
@@ -91,7 +90,8 @@ std::string Expected(const InteropCase &c)
         hex += "7a";
     }
     return "version 0\ncommunity private\npdu set-request\nrequest-id 3\nerror-status 0\nerror-index 0\n"
-           "varbind 2.100.3 string " + hex + "\n";
+           "varbind 2.100.3 string " +
+           hex + "\n";
 }
 
 std::string RunDecoder(const std::string &file)
@@ -137,4 +137,4 @@ TEST_P(StandardDecoder, AgreesOnEveryField)
 INSTANTIATE_TEST_SUITE_P(Cases, StandardDecoder, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -15,7 +15,7 @@
 class FakeSgHost : public COrvHost {
 public:
     struct Request {
-        sg_io_hdr_t hdr;                  // as the transport filled it in
+        sg_io_hdr_t hdr;  // as the transport filled it in
         std::vector<unsigned char> cdb;
         std::vector<unsigned char> data;  // the data buffer as it went out
     };
@@ -105,7 +105,7 @@ public:
     std::vector<Request> requests;
     std::vector<int> ioctlFds;
     std::vector<int> lockCalls;
-    std::vector<std::string> events; // "lock", "sgio", "unlock" in order
+    std::vector<std::string> events;  // "lock", "sgio", "unlock" in order
     uint64_t now = 0;
     uint64_t sleeps = 0;
 };

@@ -16,8 +16,7 @@ class FakeStepTransport : public OrvInterface {
 public:
     FakeStepTransport(COrvHost &host, int sendChunk, int accumSize, int mtu)
         : exchange(*this, host, sendChunk, accumSize), nMTU(mtu)
-    {
-    }
+    {}
 
     // Default steps: send takes everything offered; recv hands out the queued
     // pieces one per step, an empty piece being an empty step, and 0 once the

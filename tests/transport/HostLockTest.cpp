@@ -89,7 +89,7 @@ TEST_F(HostLockTest, OpenCreatesPrivateFileWithoutFollowingLinks)
 
     host.failOpen = true;
     EXPECT_FALSE(lock.Open("/tmp/orvpassioctl4"));
-    EXPECT_EQ(host.closed, std::vector<int>{42}); // the earlier file is let go
+    EXPECT_EQ(host.closed, std::vector<int>{42});  // the earlier file is let go
     EXPECT_EQ(lock.hLockFile, -1);
 }
 

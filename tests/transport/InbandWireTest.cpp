@@ -141,7 +141,7 @@ TEST_F(InbandTest, InitCalledAgainLetsGoOfWhatItHeld)
 {
     ASSERT_TRUE(transport.init(7));
     ASSERT_TRUE(transport.init(7));
-    EXPECT_EQ(host.closed.size(), 2u); // the first device and lock file
+    EXPECT_EQ(host.closed.size(), 2u);  // the first device and lock file
     host.missingDevices[8] = true;
     EXPECT_FALSE(transport.init(8));
     EXPECT_EQ(host.closed.size(), 4u);
@@ -161,7 +161,7 @@ TEST_F(InbandTest, ReadRequestsNameTheCommandInTheCdbAndReturnTheWholeTransfer)
     };
     for (const Case &c : cases) {
         Bytes data(2048, 0);
-        data[0] = 0x03; // a reply frame without its header: length 3, body, checksum
+        data[0] = 0x03;  // a reply frame without its header: length 3, body, checksum
         data[2] = 0x11;
         data[3] = 0x22;
         data[4] = 0x33;

@@ -33,7 +33,7 @@ TEST(OrvHostTest, InstalledHostIsUsedForItsScopeOnly)
         COrvVirtualClockHost clock;
         COrvHostScope scope(clock);
         EXPECT_EQ(&OrvGetHost(), &clock);
-        OrvGetHost().Sleep(60000000); // a minute passes at once
+        OrvGetHost().Sleep(60000000);  // a minute passes at once
         EXPECT_EQ(OrvGetHost().NowMicros(), 60000000u);
     }
     EXPECT_EQ(&OrvGetHost(), real);

@@ -15,16 +15,14 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // Four devices that are not the driver's controllers, then the line under test.
-const char kOtherDevices[] =
-    "0\t0\t0\t0\t0\t1\t1\t0\t1\n"
-    "0\t0\t1\t0\t5\t0\t1\t0\t1\n"
-    "1\t0\t16\t0\t3\t0\t1\t0\t1\n"
-    "2\t0\t0\t0\t3\t0\t1\t0\t1\n";
-const char kOtherStrs[] =
-    "ATA     \tST3500418AS     \tCC38\n"
-    "HL-DT-ST\tDVDRAM GH22NS50 \tTN03\n"
-    "Seagate \tOrvan lookalike \t0001\n"
-    "Orvan   \tVirtual Disk    \t1.00\n";
+const char kOtherDevices[] = "0\t0\t0\t0\t0\t1\t1\t0\t1\n"
+                             "0\t0\t1\t0\t5\t0\t1\t0\t1\n"
+                             "1\t0\t16\t0\t3\t0\t1\t0\t1\n"
+                             "2\t0\t0\t0\t3\t0\t1\t0\t1\n";
+const char kOtherStrs[] = "ATA     \tST3500418AS     \tCC38\n"
+                          "HL-DT-ST\tDVDRAM GH22NS50 \tTN03\n"
+                          "Seagate \tOrvan lookalike \t0001\n"
+                          "Orvan   \tVirtual Disk    \t1.00\n";
 
 uint32_t Le32(const Bytes &data, size_t at)
 {
@@ -110,7 +108,7 @@ TEST_F(PassIoctlTest, InitOpensTheMatchingDeviceAndItsLockFile)
     EXPECT_EQ(transport.getDeviceHandle(), FakeSgHost::kDeviceFdBase + 4);
     EXPECT_EQ(transport.getMTU(), 1031);
     EXPECT_EQ(transport.getTimeOut(), 60);
-    EXPECT_TRUE(host.requests.empty()); // found by the device list alone
+    EXPECT_TRUE(host.requests.empty());  // found by the device list alone
 }
 
 TEST_F(PassIoctlTest, DevicesThatAreNotTheDriversControllersAreRejected)
@@ -212,7 +210,7 @@ TEST_F(PassIoctlTest, LongRequestGoesOutAsTwoWriteMessagesAndThePiecesOfTheReply
     for (size_t i = 4; i < 8; ++i) {
         ExpectMessage(host.requests[i], ORVMSR_READ_DATA, {});
     }
-    EXPECT_EQ(host.sleeps, 1u); // the empty poll
+    EXPECT_EQ(host.sleeps, 1u);  // the empty poll
     EXPECT_EQ(host.events.front(), "lock");
     EXPECT_EQ(host.events.back(), "unlock");
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "lock"), 1);
@@ -229,7 +227,7 @@ TEST_F(PassIoctlTest, RefusedWriteIsRepeatedAndRefusedReadCountsAsEmpty)
     Bytes request(7);
     OrvBuildRequest(request.data(), 0x13, nullptr, 0);
     EXPECT_EQ(Exchange(request), 7);
-    EXPECT_EQ(host.WithOpcode(0x3B).size(), 2u + 3u); // two clears, three tries of the write
+    EXPECT_EQ(host.WithOpcode(0x3B).size(), 2u + 3u);  // two clears, three tries of the write
     EXPECT_EQ(host.sleeps, 2u);
 
     _IF_CMD_BLOCK step = {};
@@ -244,7 +242,7 @@ TEST_F(PassIoctlTest, RefusedWriteIsRepeatedAndRefusedReadCountsAsEmpty)
     EXPECT_FALSE(transport.ClearReadWriteBuffer());
     const size_t before = host.requests.size();
     EXPECT_FALSE(transport.ClearReadWriteBuffer());
-    EXPECT_EQ(host.requests.size(), before + 1); // the read buffer is left alone when the write clear fails
+    EXPECT_EQ(host.requests.size(), before + 1);  // the read buffer is left alone when the write clear fails
     host.answer = [](sg_io_hdr_t *) { return -1; };
     step.pSendBuf = buffer;
     step.nSendLen = 7;

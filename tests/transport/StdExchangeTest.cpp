@@ -87,7 +87,7 @@ TEST_F(StdExchangeTest, ShortSendsAdvanceByWhatWasTaken)
 
 struct BudgetCase {
     uint32_t timeOut;
-    int steps; // the step at which the exchange gives up
+    int steps;  // the step at which the exchange gives up
 };
 
 TEST_F(StdExchangeTest, EmptySendStepsGiveUpAfterBudgetPlusOne)
@@ -230,7 +230,7 @@ TEST_F(StdExchangeTest, BytesThatAreNoFrameEndTheExchange)
     FakeStepTransport transport(clock, 1031, ACCUM, MTU);
     const std::vector<unsigned char> junk = {0x5E, 0x01, 0x62, 0x01, 0x00, 0x41, 0x42};
     transport.QueueReply(junk);
-    transport.QueueReply(Frame(1)); // never asked for
+    transport.QueueReply(Frame(1));  // never asked for
     _IF_CMD_BLOCK block = Block(60000, request);
     EXPECT_EQ(transport.syncSend(&block), 7);
     EXPECT_EQ(transport.recvCount, 1);
