@@ -5,8 +5,8 @@
 #include <span>
 
 #include "commands/COrvlibEx.h"
+#include "console/CUtility.h"
 #include "ini/CIniX.h"
-#include "shell/CUtility.h"
 
 // The INI part holds no file: no command reads or writes one.
 class COrvlibCLI : public COrvlibEx, public CUtility, public CIniX {

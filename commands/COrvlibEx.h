@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "lib/CBaseController.h"
-#include "lib/records/InfoRecords.h"
+#include "wire/records/InfoRecords.h"
 
 class COrvlibEx : public CBaseController {
 public:

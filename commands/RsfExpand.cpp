@@ -135,7 +135,7 @@ int COrvlibCLI::Exe_Raid_Expand_Cmd(int argc, char **argv)
         change.vmStripe = static_cast<uint8_t>(stripe < 0 ? 0 : stripe);
         if (j < lists.levels.size()) {
             const int level = lists.levels[j];
-            const int code = ArrayCmd::LevelCodeOfTyped(level);
+            const int code = GuiLevelCodeOf(level);
             if (code < 0) {
                 ErrMsg("Unsupported Raid Level %d", level);
                 return 1;
@@ -154,7 +154,7 @@ int COrvlibCLI::Exe_Raid_Expand_Cmd(int argc, char **argv)
                 ErrMsg("RAID3 Is Not Allowed To Modify Stripe Size. Use Default.");
                 return 1;
             }
-            const int code = ArrayCmd::StripeCodeOfKB(lists.stripes[j]);
+            const int code = OrvStripeCodeOfKB(lists.stripes[j]);
             if (code < 0) {
                 ErrMsg("Unsupported Stripe Size");
                 return 1;

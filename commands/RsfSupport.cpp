@@ -176,32 +176,4 @@ bool ReadNameField(int argc, char **argv, char (&field)[17])
     return true;
 }
 
-int StripeCodeOfKB(int kilobytes)
-{
-    for (int code = 0; code < GUI_STRIPE_CODES; ++code) {
-        if (kilobytes == (4 << code)) {
-            return code;
-        }
-    }
-    return -1;
-}
-
-int LevelCodeOfTyped(int level)
-{
-    switch (level) {
-    case 0:
-        return GUI_LEVEL_RAID0;
-    case 1:
-        return GUI_LEVEL_RAID10;
-    case 3:
-        return GUI_LEVEL_RAID3;
-    case 5:
-        return GUI_LEVEL_RAID5;
-    case 6:
-        return GUI_LEVEL_RAID6;
-    default:
-        return -1;
-    }
-}
-
 }  // namespace ArrayCmd

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "commands/COrvlibCLI.h"
-#include "lib/records/ArrayRecords.h"
+#include "wire/records/ArrayRecords.h"
 
 namespace ArrayCmd {
 
@@ -68,16 +68,10 @@ bool HoldsSpanPart(COrvlibCLI &cli, const sGUI_RAIDSET &raidSet);
 // most) 16 characters of the value; false when name= is absent.
 bool ReadNameField(int argc, char **argv, char (&field)[17]);
 
-// Stripe size in KB (4 .. 128) to stripe code (0 .. 5), -1 for other sizes.
-int StripeCodeOfKB(int kilobytes);
-
 // Decimal gigabytes of a sector count, as the screens print them.
 inline double SectorsToGB(uint64_t sectors)
 {
     return static_cast<double>(sectors) * 512 / 1000 / 1000 / 1000;
 }
-
-// The level code of a typed level 0, 1, 3, 5 or 6; -1 for other levels.
-int LevelCodeOfTyped(int level);
 
 }  // namespace ArrayCmd

@@ -85,8 +85,7 @@ bool ReadCreateOptions(COrvlibCLI &cli, int argc, char **argv, _VOLUMESET_CAP &c
     }
     int32_t stripe = 0;
     if (CUtility::FoundTargetArg(argc, argv, "stripe=") >= 0) {
-        const int code =
-            CUtility::GetArgIntValue(argc, argv, "stripe=", stripe) ? ArrayCmd::StripeCodeOfKB(stripe) : -1;
+        const int code = CUtility::GetArgIntValue(argc, argv, "stripe=", stripe) ? OrvStripeCodeOfKB(stripe) : -1;
         if (code < 0) {
             CUtility::ErrMsg("Unsupported Stripe Size");
             return false;

@@ -99,7 +99,7 @@ bool ApplyLevel(int argc, char **argv, const sGUI_VOLUMESET &volume, _NEW_VOLUME
         return false;
     }
     int32_t level = 0;
-    const int code = CUtility::GetArgIntValue(argc, argv, "level=", level) ? ArrayCmd::LevelCodeOfTyped(level) : -1;
+    const int code = CUtility::GetArgIntValue(argc, argv, "level=", level) ? GuiLevelCodeOf(level) : -1;
     if (code < 0) {
         CUtility::ErrMsg("Unsupported Raid Level");
         return false;
@@ -125,7 +125,7 @@ bool ApplyStripe(int argc, char **argv, const sGUI_VOLUMESET &volume, _NEW_VOLUM
         return false;
     }
     int32_t stripe = 0;
-    const int code = CUtility::GetArgIntValue(argc, argv, "stripe=", stripe) ? ArrayCmd::StripeCodeOfKB(stripe) : -1;
+    const int code = CUtility::GetArgIntValue(argc, argv, "stripe=", stripe) ? OrvStripeCodeOfKB(stripe) : -1;
     if (code < 0) {
         CUtility::ErrMsg("Unsupported Stripe Size");
         return false;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "lib/COrvlib.h"
-#include "lib/records/ArrayRecords.h"
+#include "wire/records/ArrayRecords.h"
 
 namespace ArrayRequest {
 

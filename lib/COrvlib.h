@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
-#include "lib/OrvFrame.h"
 #include "lib/OrvStatus.h"
-#include "lib/SystemInfo.h"
-#include "lib/records/ArrayRecords.h"
-#include "lib/records/EventRecords.h"
-#include "lib/records/InfoRecords.h"
-#include "lib/records/MonitorRecords.h"
-#include "lib/records/SetupRecords.h"
 #include "transport/OrvInterface.h"
+#include "wire/OrvFrame.h"
+#include "wire/SystemInfo.h"
+#include "wire/records/ArrayRecords.h"
+#include "wire/records/EventRecords.h"
+#include "wire/records/InfoRecords.h"
+#include "wire/records/MonitorRecords.h"
+#include "wire/records/SetupRecords.h"
 
 constexpr int ORV_LIB_VERSION = 260;
 constexpr int ORV_EVENT_PAGE_SIZE = 512;

@@ -3,7 +3,7 @@
 
 #include "lib/COrvlibALL.h"
 #include "lib/OrvTrace.h"
-#include "lib/records/SetupRecords.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 

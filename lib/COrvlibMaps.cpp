@@ -6,7 +6,7 @@
 
 #include "lib/OrvReply.h"
 #include "lib/OrvTrace.h"
-#include "lib/records/SetupRecords.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 

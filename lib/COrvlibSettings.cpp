@@ -7,7 +7,7 @@
 
 #include "lib/COrvlib.h"
 #include "lib/OrvTrace.h"
-#include "lib/records/SetupRecords.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // writes the field through the memory channel.
 #include "lib/COrvlib.h"
 #include "lib/OrvTrace.h"
-#include "lib/records/SetupRecords.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 

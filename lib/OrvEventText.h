@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/records/EventRecords.h"
+#include "wire/records/EventRecords.h"
 
 constexpr char EVT_UNKNOWN_EVENT[] = "Unknown Event";
 

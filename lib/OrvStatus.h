@@ -1,52 +1,7 @@
-// Status codes returned by every library operation, and their messages.
+// The messages of the status codes every library operation returns.
 #pragma once
 
-#include <cstdint>
-
-enum OrvStatus : uint32_t {
-    ORV_SUCCESS = 0x00,
-    ORV_FAILURE = 0x01,
-    ORV_INVALID_DATA = 0x02,
-    ORV_INVALID_HANDLE = 0x03,
-    ORV_WRITE_FAILED = 0x04,
-    ORV_READ_FAILED = 0x05,
-    ORV_PARAMETER_ERROR = 0x06,
-    ORV_OPEN_FILE_FAILED = 0x07,
-    ORV_PASSWORD_REQUIRED = 0x08,
-    ORV_WRONG_PASSWORD = 0x09,
-    ORV_MEMORY_TOO_SMALL = 0x0A,
-    ORV_ALLOC_FAILED = 0x0B,
-    ORV_BUFFER_TOO_SMALL = 0x0C,
-    ORV_SOCKET_ERROR = 0x0D,
-    ORV_INVALID_SOCKET = 0x0E,
-    ORV_OPEN_COM_FAILED = 0x0F,
-    ORV_INIT_SOCKET_FAILED = 0x10,
-    ORV_INVALID_INTERFACE = 0x11,
-    ORV_NO_SUCH_DEVICE = 0x12,
-    ORV_SEND_TIMEOUT = 0x13,
-    ORV_REPLY_TIMEOUT = 0x14,
-    ORV_UNKNOWN_STATUS = 0x3F,
-    GUI_OK = 0x41,
-    GUI_RAIDSET_NOT_NORMAL = 0x42,
-    GUI_VOLUMESET_NOT_NORMAL = 0x43,
-    GUI_NO_RAIDSET = 0x44,
-    GUI_NO_VOLUMESET = 0x45,
-    GUI_NO_PHYSICAL_DRIVE = 0x46,
-    GUI_INVALID_PARAMETER = 0x47,
-    GUI_UNSUPPORTED_COMMAND = 0x48,
-    GUI_DISK_CONFIG_CHANGED = 0x49,
-    GUI_INVALID_PASSWORD = 0x4A,
-    GUI_NO_DISK_SPACE = 0x4B,
-    GUI_CHECKSUM_ERROR = 0x4C,
-    GUI_PASSWORD_REQUIRED = 0x4D,
-    GUI_NO_MORE_DATA = 0x4E,
-    GUI_INTERNAL_ERROR = 0x4F,
-    GUI_FIRMWARE_CRC_ERROR = 0x50,
-    GUI_FIRMWARE_INVALID = 0x51,
-    GUI_FIRMWARE_UPDATE_FAILED = 0x52,
-    GUI_FIRMWARE_NO_HDD = 0x53,
-    GUI_END_OF_DATA = 0x54,
-};
+#include "wire/OrvStatusCodes.h"
 
 // The message of a status code; never null. Codes without a row of their own
 // get "Unknown Status.".

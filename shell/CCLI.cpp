@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/CUtility.h"
-#include "shell/CategoryTable.h"
+#include "console/CUtility.h"
+#include "console/CategoryTable.h"
 
 CCLI g_cli;
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
-#include "lib/records/ArrayRecords.h"
-#include "lib/records/EventRecords.h"
 #include "sim/SimArray.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
+#include "wire/records/ArrayRecords.h"
+#include "wire/records/EventRecords.h"
 
 namespace SimArray {
 

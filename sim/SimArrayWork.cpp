@@ -1,9 +1,9 @@
 // Background work of the simulated controller: initialisation, migration,
 // rebuild and consistency checks advance with the controller's clock and
 // finish; a raid set that lost a member takes a hot spare and rebuilds.
-#include "lib/records/ArrayRecords.h"
-#include "lib/records/EventRecords.h"
 #include "sim/SimArray.h"
+#include "wire/records/ArrayRecords.h"
+#include "wire/records/EventRecords.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "lib/records/InfoRecords.h"
+#include "wire/records/InfoRecords.h"
 
 CSimController::CSimController(CSimClock &clock) : clock(clock) {}
 

@@ -1,8 +1,8 @@
 #include "sim/SimEngine.h"
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
 #include "sim/SimArray.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
 
 std::vector<uint8_t> SimDataFrame(const std::vector<uint8_t> &body)
 {

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
 #include "sim/SimCommandTable.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
 
 namespace {
 

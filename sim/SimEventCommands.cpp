@@ -1,7 +1,7 @@
 // The event counter poll and the event page read.
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
 #include "sim/SimCommandTable.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
 
 namespace {
 // Always one data byte, even when it looks like a status.

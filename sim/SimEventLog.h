@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "lib/records/EventRecords.h"
+#include "wire/records/EventRecords.h"
 
 class CSimEventLog {
 public:

@@ -1,6 +1,6 @@
 #include "sim/SimFrameAssembler.h"
 
-#include "lib/OrvFrame.h"
+#include "wire/OrvFrame.h"
 
 void CSimFrameAssembler::Push(const uint8_t *data, size_t length)
 {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
-#include "transport/OrvSgWire.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvSgWire.h"
+#include "wire/OrvStatusCodes.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Information reads: identify string, system information, raid set, volume
 // set and drive records.
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
 #include "sim/SimCommandTable.h"
 #include "sim/SimRecords.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
 
 namespace {
 void Identify(CSimController &model, const sSimRequest &, CSimResponse &response)

@@ -14,7 +14,7 @@
 #include "sim/SimScsiDevice.h"
 #include "sim/SimUnit.h"
 #include "transport/OrvHost.h"
-#include "transport/OrvSgWire.h"
+#include "wire/OrvSgWire.h"
 
 class CSimKernelDriver : public CSimSgDevice {
 public:

@@ -3,11 +3,11 @@
 // access code.
 #include <cstring>
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
-#include "lib/records/SetupRecords.h"
 #include "sim/SimCommandTable.h"
 #include "sim/SimRecords.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 constexpr size_t FUNCTION_BYTE = offsetof(sMEM_CHANNEL_REQ, mcFunction);

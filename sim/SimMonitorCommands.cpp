@@ -2,10 +2,10 @@
 // controller's monitor. (enclosure, function[, argument]): the enclosure reads
 // of SAS controllers, the controller's own monitor answering as the enclosure
 // one past the last.
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
 #include "sim/SimCommandTable.h"
 #include "sim/SimMonitorReplies.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
 
 namespace {
 void Descriptor(const CSimEnclosure &unit, uint8_t type, CSimResponse &response)

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/records/MonitorRecords.h"
 #include "sim/SimController.h"
+#include "wire/records/MonitorRecords.h"
 
 // The monitor reply of a channel controller (also the ORV-7105's): counts,
 // fan speeds, voltage pairs, temperatures (then one per drive channel when the

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
-#include "lib/records/EventRecords.h"
-#include "lib/records/InfoRecords.h"
 #include "sim/SimArray.h"
 #include "sim/SimDisk.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
+#include "wire/records/EventRecords.h"
+#include "wire/records/InfoRecords.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Password check and log out. Both are answered without a login.
 #include <string>
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
 #include "sim/SimCommandTable.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
 
 namespace {
 constexpr size_t PASSWORD_MAX = 15;

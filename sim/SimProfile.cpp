@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "lib/records/InfoRecords.h"
-#include "lib/records/MonitorRecords.h"
 #include "sim/SimProfileReader.h"
+#include "wire/records/InfoRecords.h"
+#include "wire/records/MonitorRecords.h"
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <map>
 
-#include "lib/records/InfoRecords.h"
 #include "sim/SimProfile.h"
 #include "sim/SimProfileReader.h"
+#include "wire/records/InfoRecords.h"
 
 namespace {
 constexpr int MAX_SECTIONS = 256;
@@ -154,24 +154,12 @@ std::map<int, int> SimReadRaidSets(CSimProfileReader &reader, CSimController &mo
 namespace {
 uint8_t LevelCode(CSimProfileReader &reader, const std::string &section, const CSimController &model)
 {
-    switch (reader.Number(section, "level", 5, 6)) {
-    case 0:
-        return GUI_LEVEL_RAID0;
-    case 1:
-        return GUI_LEVEL_RAID10;
-    case 3:
-        return GUI_LEVEL_RAID3;
-    case 5:
-        return GUI_LEVEL_RAID5;
-    case 6:
-        if (model.identity.raid6) {
-            return GUI_LEVEL_RAID6;
-        }
-        [[fallthrough]];
-    default:
+    const int code = GuiLevelCodeOf(static_cast<int>(reader.Number(section, "level", 5, 6)));
+    if (code < 0 || (code == GUI_LEVEL_RAID6 && !model.identity.raid6)) {
         reader.Fail(section, "level must be 0, 1, 3, 5 or 6 (6 only with raid6=1)");
         return GUI_LEVEL_RAID0;
     }
+    return static_cast<uint8_t>(code);
 }
 
 uint32_t StripeSectors(CSimProfileReader &reader, const std::string &section)

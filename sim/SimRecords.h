@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "lib/SystemInfo.h"
-#include "lib/records/InfoRecords.h"
-#include "lib/records/SetupRecords.h"
 #include "sim/SimController.h"
+#include "wire/SystemInfo.h"
+#include "wire/records/InfoRecords.h"
+#include "wire/records/SetupRecords.h"
 
 sSYSTEM_INFO SimSystemInfo(const CSimController &model);
 sIDENTIFY_STRING SimIdentifyString(const CSimController &model);

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "transport/OrvSgWire.h"
+#include "wire/OrvSgWire.h"
 
 namespace {
 

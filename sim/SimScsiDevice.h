@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "transport/OrvSgProc.h"
+#include "wire/OrvSgProc.h"
 
 // SCSI sense keys and host statuses the simulated devices give.
 constexpr uint8_t SIM_SENSE_ILLEGAL_REQUEST = 0x05;

@@ -4,10 +4,10 @@
 // 0x39) and the enclosure unit serial number (0xEF).
 #include <string>
 
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
-#include "lib/records/SetupRecords.h"
 #include "sim/SimCommandTable.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 constexpr size_t SERIAL_LEN = 16;

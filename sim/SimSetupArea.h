@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/records/SetupRecords.h"
+#include "wire/records/SetupRecords.h"
 
 class CSimSetupArea {
 public:

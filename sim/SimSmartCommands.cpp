@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/COrvlibSMART.h"
-#include "lib/OrvFrame.h"
-#include "lib/OrvStatus.h"
 #include "sim/SimArray.h"
 #include "sim/SimDisk.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
+#include "wire/records/SmartRecords.h"
 
 namespace {
 

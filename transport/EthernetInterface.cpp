@@ -12,7 +12,6 @@
 namespace {
 
 // Identification request: command 0x13 without parameters.
-const unsigned char kProbe[] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14};
 
 enum class Readiness {
     Read,
@@ -81,8 +80,8 @@ bool EthernetInterface::init(const char *address, short port)
     }
 
     _IF_CMD_BLOCK step = {};
-    unsigned char probe[sizeof kProbe];
-    memcpy(probe, kProbe, sizeof probe);
+    unsigned char probe[sizeof ORV_IDENTITY_PROBE];
+    memcpy(probe, ORV_IDENTITY_PROBE, sizeof probe);
     step.pSendBuf = probe;
     step.nSendLen = sizeof probe;
     if (send(&step) <= 0) {

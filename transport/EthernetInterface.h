@@ -6,11 +6,12 @@
 
 #include "transport/OrvInterface.h"
 #include "transport/OrvStdExchange.h"
+#include "wire/OrvFrame.h"
 
 class EthernetInterface : public OrvInterface {
 public:
     static constexpr int kDatagramSize = 1400;
-    static constexpr int kAccumSize = 196608;
+    static constexpr int kAccumSize = ORV_EXCHANGE_BUFFER_SIZE;
     static constexpr int kStepWaitSeconds = 5;
 
     EthernetInterface();

@@ -1,5 +1,7 @@
 #include "transport/LinuxCommInterface.h"
 
+#include "wire/OrvFrame.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@ namespace {
 const speed_t kSpeeds[LinuxCommInterface::kSpeedCodes] = {B1200, B2400, B4800, B9600, B19200, B38400, B57600, B115200};
 
 // Identification request: command 0x13 without parameters.
-const unsigned char kProbe[] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14};
 constexpr int kProbeReplySize = 256;
 constexpr int kIdentityOffset = 5;  // the reply body
 const char *const kIdentities[] = {"Orvan RAID Subsystem", "Orvan JBOD Subsystem"};
@@ -96,9 +97,9 @@ bool LinuxCommInterface::Configure(int speedCode)
 
 bool LinuxCommInterface::Probe()
 {
-    unsigned char request[sizeof kProbe];
+    unsigned char request[sizeof ORV_IDENTITY_PROBE];
     unsigned char reply[kProbeReplySize] = {};
-    std::memcpy(request, kProbe, sizeof request);
+    std::memcpy(request, ORV_IDENTITY_PROBE, sizeof request);
     _IF_CMD_BLOCK step = {};
     step.pSendBuf = request;
     step.nSendLen = sizeof request;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "transport/OrvSgProc.h"
+#include "wire/OrvSgProc.h"
 
 LinuxPassIoctlInterface::LinuxPassIoctlInterface()
     : host(OrvGetHost()), lock(host), exchange(*this, host, kSendChunk, kAccumSize)

@@ -1,18 +1,20 @@
 #include "transport/LinuxSCSIInterface.h"
 
+#include "wire/OrvStatusCodes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr int kHead = ORV_INBAND_HEAD_SIZE;
-constexpr int kStatusFrame = ORV_INBAND_STATUS_FRAME_SIZE;
-constexpr int kStatusBody = ORV_INBAND_STATUS_FRAME_SIZE - ORV_INBAND_HEAD_SIZE;
+constexpr int kHead = ORV_FRAME_HEADER_SIZE;
+constexpr int kStatusFrame = ORV_STATUS_REPLY_SIZE;
+constexpr int kStatusBody = ORV_STATUS_REPLY_SIZE - ORV_FRAME_HEADER_SIZE;
 
 unsigned char CommandOf(const unsigned char *frame)
 {
-    return frame[ORV_INBAND_COMMAND_OFFSET];
+    return frame[ORV_FRAME_BODY_OFFSET];
 }
 
 // Bytes 3..6 of a status frame: length 1, the status, its checksum.
@@ -26,7 +28,9 @@ void PutStatusBody(unsigned char *at, unsigned char status)
 
 void PutHeader(unsigned char *frame)
 {
-    std::memcpy(frame, ORV_INBAND_FRAME_HEAD, kHead);
+    frame[0] = ORV_FRAME_HEAD0;
+    frame[1] = ORV_FRAME_HEAD1;
+    frame[2] = ORV_FRAME_HEAD2;
 }
 
 bool Fits(const _IF_CMD_BLOCK *block, int count)
@@ -112,7 +116,7 @@ LinuxSCSIInterface::Outcome LinuxSCSIInterface::WriteBuffer(const unsigned char 
     // The data is the frame without its three header bytes; a frame must
     // reach its command code, and more than one transfer holds cannot be carried.
     const int body = length - kHead;
-    if (hDevice < 0 || frame == nullptr || length <= ORV_INBAND_COMMAND_OFFSET || body > ORV_INBAND_TRANSFER) {
+    if (hDevice < 0 || frame == nullptr || length <= ORV_FRAME_BODY_OFFSET || body > ORV_INBAND_TRANSFER) {
         return Outcome::Failed;
     }
     unsigned char data[ORV_INBAND_BUFFER] = {};
@@ -152,22 +156,21 @@ int LinuxSCSIInterface::send(_IF_CMD_BLOCK *block)
     if (outcome == Outcome::Failed) {
         return IF_SGIO_FAILED;
     }
-    if (outcome == Outcome::Good && CommandOf(block->pSendBuf) == ORV_INBAND_STREAMED_CMD) {
+    if (outcome == Outcome::Good && CommandOf(block->pSendBuf) == ORV_CMD_HTTP_PIECE) {
         return block->nSendLen;
     }
     if (Fits(block, kStatusFrame)) {
-        PutStatusBody(block->pRecvBuf + kHead, outcome == Outcome::Good ? ORV_INBAND_ACCEPTED : sense);
+        PutStatusBody(block->pRecvBuf + kHead, outcome == Outcome::Good ? static_cast<unsigned char>(GUI_OK) : sense);
     }
     return kStatusFrame;
 }
 
 int LinuxSCSIInterface::recv(_IF_CMD_BLOCK *block)
 {
-    const bool hasCommand = block->pSendBuf != nullptr && block->nSendLen > ORV_INBAND_COMMAND_OFFSET;
+    const bool hasCommand = block->pSendBuf != nullptr && block->nSendLen > ORV_FRAME_BODY_OFFSET;
     const unsigned char cmd = hasCommand ? CommandOf(block->pSendBuf) : 0;
-    const unsigned char param = hasCommand && block->nSendLen > ORV_INBAND_COMMAND_OFFSET + 1
-                                    ? block->pSendBuf[ORV_INBAND_COMMAND_OFFSET + 1]
-                                    : 0;
+    const unsigned char param =
+        hasCommand && block->nSendLen > ORV_FRAME_BODY_OFFSET + 1 ? block->pSendBuf[ORV_FRAME_BODY_OFFSET + 1] : 0;
     unsigned char data[ORV_INBAND_TRANSFER];
     unsigned char sense = 0;
     const Outcome outcome = ReadBuffer(cmd, param, data, sense);
@@ -256,7 +259,7 @@ int LinuxSCSIInterface::StreamedReceive(_IF_CMD_BLOCK *block, COrvPollBudget &bu
         }
         unsigned char *at = accum.data() + kHead + total;
         unsigned char sense = 0;
-        const Outcome outcome = ReadBuffer(ORV_INBAND_STREAMED_CMD, 0, at, sense);
+        const Outcome outcome = ReadBuffer(ORV_CMD_HTTP_PIECE, 0, at, sense);
         if (outcome == Outcome::Failed) {
             return IF_RECV_FAILED;
         }
@@ -266,7 +269,7 @@ int LinuxSCSIInterface::StreamedReceive(_IF_CMD_BLOCK *block, COrvPollBudget &bu
             received = kStatusBody;
         }
         // Until the device has a reply it hands back zeros.
-        if (accum[ORV_INBAND_LENGTH_OFFSET] == 0 && accum[ORV_INBAND_LENGTH_OFFSET + 1] == 0) {
+        if (accum[ORV_FRAME_LENGTH_OFFSET] == 0 && accum[ORV_FRAME_LENGTH_OFFSET + 1] == 0) {
             std::fill_n(at, received, 0);
             if (!budget.Wait()) {
                 return IF_REPLY_TIMEOUT;
@@ -313,7 +316,7 @@ int LinuxSCSIInterface::StreamedRequest(_IF_CMD_BLOCK *block)
 int LinuxSCSIInterface::syncSend(_IF_CMD_BLOCK *block)
 {
     requirelock();
-    const bool framed = block->pSendBuf != nullptr && block->nSendLen > ORV_INBAND_COMMAND_OFFSET;
+    const bool framed = block->pSendBuf != nullptr && block->nSendLen > ORV_FRAME_BODY_OFFSET;
     const OrvInbandClass kind = framed ? OrvInbandClassify(CommandOf(block->pSendBuf)) : OrvInbandClass::NotCarried;
     int result = 0;
     switch (kind) {

@@ -11,13 +11,14 @@
 #include "transport/OrvHost.h"
 #include "transport/OrvHostLock.h"
 #include "transport/OrvInterface.h"
-#include "transport/OrvSgWire.h"
 #include "transport/OrvStdExchange.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvSgWire.h"
 
 class LinuxSCSIInterface : public OrvInterface {
 public:
     static constexpr int kMTU = 1031;
-    static constexpr int kAccumSize = 196608;
+    static constexpr int kAccumSize = ORV_EXCHANGE_BUFFER_SIZE;
     static constexpr int kDefaultTimeOut = 50;
 
     LinuxSCSIInterface();

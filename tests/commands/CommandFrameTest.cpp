@@ -8,7 +8,7 @@
 
 #include "commands/COrvlibCLI.h"
 #include "tests/lib/FakeTransport.h"
-#include "tests/shell/OutputCapture.h"
+#include "tests/support/OutputCapture.h"
 
 namespace {
 

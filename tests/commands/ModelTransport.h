@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands/COrvlibCLI.h"
-#include "lib/OrvFrame.h"
-#include "tests/shell/OutputCapture.h"
+#include "tests/support/OutputCapture.h"
+#include "wire/OrvFrame.h"
 
 class ModelTransport : public OrvInterface {
 public:

@@ -11,9 +11,9 @@
 #include <random>
 #include <string>
 
-#include "lib/records/SetupRecords.h"
 #include "tests/e2e/SimClient.h"
 #include "tests/e2e/SimProcess.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 

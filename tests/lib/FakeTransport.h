@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "lib/CBaseController.h"
-#include "lib/OrvFrame.h"
 #include "transport/OrvInterface.h"
+#include "wire/OrvFrame.h"
 
 class FakeTransport : public OrvInterface {
 public:

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/OrvFrame.h"
-#include "lib/SystemInfo.h"
 #include "shell/CCLI.h"
 #include "tests/MainScreenText.h"
 #include "tests/lib/FakeTransport.h"
-#include "tests/shell/OutputCapture.h"
+#include "tests/support/OutputCapture.h"
+#include "wire/OrvFrame.h"
+#include "wire/SystemInfo.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "lib/OrvStatus.h"
-#include "lib/records/ArrayRecords.h"
 #include "sim/SimArray.h"
 #include "sim/SimRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/records/ArrayRecords.h"
 
 namespace {
 

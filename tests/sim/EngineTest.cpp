@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "lib/OrvStatus.h"
-#include "lib/SystemInfo.h"
-#include "lib/records/SetupRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/SystemInfo.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 // A memory channel write of one byte at a setup page offset.

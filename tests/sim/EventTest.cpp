@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/OrvStatus.h"
-#include "lib/records/EventRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/records/EventRecords.h"
 
 namespace {
 sEVET_DATA Entry(const sReply &page, int e)

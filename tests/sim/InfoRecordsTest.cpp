@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "lib/OrvStatus.h"
-#include "lib/SystemInfo.h"
-#include "lib/records/InfoRecords.h"
-#include "lib/records/SetupRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/SystemInfo.h"
+#include "wire/records/InfoRecords.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 struct sProfileFacts {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "lib/OrvStatus.h"
-#include "lib/records/InfoRecords.h"
-#include "lib/records/SetupRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/records/InfoRecords.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 std::vector<uint8_t> Channel(uint8_t function, int paramLength = MC_SETUP_PARAM_LEN)

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/OrvStatus.h"
-#include "lib/records/MonitorRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/records/MonitorRecords.h"
 
 namespace {
 uint16_t U16(const std::vector<uint8_t> &b, size_t at)

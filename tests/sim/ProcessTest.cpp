@@ -13,9 +13,9 @@
 #include <filesystem>
 
 #include "lib/OrvStatus.h"
-#include "lib/SystemInfo.h"
-#include "lib/records/SetupRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/SystemInfo.h"
+#include "wire/records/SetupRecords.h"
 
 namespace fs = std::filesystem;
 

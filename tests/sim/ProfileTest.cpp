@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/records/InfoRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/records/InfoRecords.h"
 
 namespace fs = std::filesystem;
 

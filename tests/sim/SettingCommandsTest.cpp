@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "lib/OrvStatus.h"
-#include "lib/records/SetupRecords.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/records/SetupRecords.h"
 
 namespace {
 using Params = std::vector<uint8_t>;

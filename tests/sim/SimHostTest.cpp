@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "lib/OrvFrame.h"
-#include "lib/SystemInfo.h"
 #include "tests/sim/SimHostSupport.h"
 #include "transport/LinuxPassIoctlInterface.h"
 #include "transport/LinuxSCSIInterface.h"
-#include "transport/OrvSgProc.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvSgProc.h"
+#include "wire/SystemInfo.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "lib/OrvFrame.h"
 #include "sim/SimClock.h"
 #include "sim/SimController.h"
 #include "sim/SimEngine.h"
 #include "sim/SimProfile.h"
+#include "wire/OrvFrame.h"
 
 class CManualClock : public CSimClock {
 public:

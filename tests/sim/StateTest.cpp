@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "lib/OrvStatus.h"
-#include "lib/records/SetupRecords.h"
 #include "sim/SimState.h"
 #include "tests/sim/SimTestSupport.h"
+#include "wire/records/SetupRecords.h"
 
 namespace fs = std::filesystem;
 

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "lib/OrvFrame.h"
 #include "transport/LinuxCommInterface.h"
+#include "wire/OrvFrame.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "lib/OrvFrame.h"
 #include "transport/EthernetInterface.h"
+#include "wire/OrvFrame.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/OrvFrame.h"
 #include "tests/transport/FakeSgHost.h"
 #include "transport/LinuxSCSIInterface.h"
+#include "wire/OrvFrame.h"
 
 namespace {
 

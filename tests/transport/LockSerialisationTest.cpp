@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/OrvFrame.h"
 #include "transport/LinuxPassIoctlInterface.h"
-#include "transport/OrvSgProc.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvSgProc.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "lib/OrvFrame.h"
 #include "tests/transport/FakeSgHost.h"
 #include "transport/LinuxPassIoctlInterface.h"
-#include "transport/OrvSgProc.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvSgProc.h"
 
 namespace {
 

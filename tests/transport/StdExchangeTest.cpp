@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/OrvFrame.h"
 #include "tests/transport/FakeStepTransport.h"
 #include "transport/OrvVirtualClock.h"
+#include "wire/OrvFrame.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lib/records/InfoRecords.h"
+#include "wire/records/InfoRecords.h"
 
 static_assert(std::endian::native == std::endian::little);
 
@@ -32,6 +32,17 @@ inline uint64_t OrvCapacityToSectors(double gigabytes)
         return UINT64_MAX;
     }
     return static_cast<uint64_t>(sectors);
+}
+
+// The stripe code of a stripe size in kilobytes (4 to 128), -1 for other sizes.
+inline int OrvStripeCodeOfKB(int kilobytes)
+{
+    for (int code = 0; code < GUI_STRIPE_CODES; ++code) {
+        if (kilobytes == (4 << code)) {
+            return code;
+        }
+    }
+    return -1;
 }
 
 // The stripe code of a record's stripe size in sectors, -1 for other sizes.

@@ -77,16 +77,6 @@ int OrvMsrDirection(uint32_t controlCode);
 
 // ---- In-band controller device -----------------------------------------------
 
-// The in-band transport rewrites frames, so it knows this much of them (the
-// transports sit below the library, which owns the frame format).
-constexpr unsigned char ORV_INBAND_FRAME_HEAD[3] = {0x5E, 0x01, 0x61};
-constexpr int ORV_INBAND_HEAD_SIZE = 3;              // dropped from WRITE BUFFER data, absent from READ BUFFER data
-constexpr int ORV_INBAND_LENGTH_OFFSET = 3;          // the frame's 16-bit length field
-constexpr int ORV_INBAND_COMMAND_OFFSET = 5;         // a request's command code
-constexpr int ORV_INBAND_STATUS_FRAME_SIZE = 7;      // 5E 01 61 01 00 S S+1
-constexpr unsigned char ORV_INBAND_ACCEPTED = 0x41;  // the protocol's "completed" status
-constexpr unsigned char ORV_INBAND_STREAMED_CMD = 0x16;
-
 constexpr unsigned char SCSI_OP_INQUIRY = 0x12;
 constexpr unsigned char SCSI_OP_WRITE_BUFFER = 0x3B;
 constexpr unsigned char SCSI_OP_READ_BUFFER = 0x3C;

@@ -1,4 +1,4 @@
-#include "transport/OrvSgProc.h"
+#include "wire/OrvSgProc.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,6 @@
-#include "lib/OrvFrame.h"
+#include "wire/OrvFrame.h"
 
 #include <cstring>
-
-#include "lib/OrvTrace.h"
 
 unsigned int OrvCommandTimeOut(unsigned char cmd)
 {
@@ -53,20 +51,16 @@ int get_frame_length(unsigned char *bytes, int count)
 int OrvCkFrameValid(unsigned char *frame, int count)
 {
     if (count < ORV_FRAME_HEADER_SIZE || !HasHeader(frame)) {
-        DbgPrint("Invalid header");
         return 0;
     }
     if (count < ORV_FRAME_BODY_OFFSET) {
-        DbgPrint("Invalid length, Expect[%d]bytes, returned[%d]bytes", 0, count - ORV_FRAME_OVERHEAD);
         return 0;
     }
     const int length = OrvFrameBodyLength(frame);
     if (count - ORV_FRAME_OVERHEAD < length) {
-        DbgPrint("Invalid length, Expect[%d]bytes, returned[%d]bytes", length, count - ORV_FRAME_OVERHEAD);
         return 0;
     }
     if (CalCheckSum(frame, length + ORV_FRAME_OVERHEAD) != frame[ORV_FRAME_BODY_OFFSET + length]) {
-        DbgPrint("Invalid checksum");
         return 0;
     }
     return 1;

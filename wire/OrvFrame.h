@@ -91,6 +91,12 @@ enum OrvCommandCode : unsigned char {
     ORV_CMD_SET_UNIT_SERIAL = 0xEF,
 };
 
+// The identification request as a whole frame: a controller that answers it is
+// there. Sent before anything else on the network and serial transports.
+constexpr unsigned char ORV_IDENTITY_PROBE[] = {
+    ORV_FRAME_HEAD0, ORV_FRAME_HEAD1, ORV_FRAME_HEAD2, 0x01, 0x00, ORV_CMD_IDENTIFY, ORV_CMD_IDENTIFY + 1,
+};
+
 // Time allowed for one exchange, in milliseconds.
 constexpr unsigned int ORV_TIMEOUT_DEFAULT_MS = 60000;
 constexpr unsigned int ORV_TIMEOUT_SHORT_MS = 3000;  // system information, mute beeper

@@ -44,6 +44,26 @@ constexpr uint8_t GUI_LEVEL_RAID5 = 3;
 constexpr uint8_t GUI_LEVEL_RAID6 = 4;
 constexpr uint8_t GUI_LEVEL_PASSTHROUGH = 5;
 
+// The level code of a raid level as people write it (0, 1, 3, 5 or 6); -1 for
+// any other number.
+inline int GuiLevelCodeOf(int level)
+{
+    switch (level) {
+    case 0:
+        return GUI_LEVEL_RAID0;
+    case 1:
+        return GUI_LEVEL_RAID10;
+    case 3:
+        return GUI_LEVEL_RAID3;
+    case 5:
+        return GUI_LEVEL_RAID5;
+    case 6:
+        return GUI_LEVEL_RAID6;
+    default:
+        return -1;
+    }
+}
+
 // gpdFlags bits. A zero low byte means the slot is empty.
 constexpr uint16_t GUI_DRV_PASSTHROUGH = 0x002;
 constexpr uint16_t GUI_DRV_OFFLINE = 0x004;

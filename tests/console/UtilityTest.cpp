@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/CUtility.h"
-#include "tests/shell/OutputCapture.h"
+#include "console/CUtility.h"
+#include "tests/support/OutputCapture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/CategoryTable.h"
+#include "console/CategoryTable.h"
 
 const CategoryRow CAT[13] = {
     {CAT_MAIN, "main"}, {CAT_SET, "set"},     {CAT_RSF, "rsf"},   {CAT_VSF, "vsf"},   {CAT_DISK, "disk"},

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/CUtility.h"
+#include "console/CUtility.h"
 
 class OutputCapture {
 public:

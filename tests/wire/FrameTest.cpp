@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/OrvFrame.h"
+#include "wire/OrvFrame.h"
 
 namespace {
 

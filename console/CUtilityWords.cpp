@@ -1,39 +1,10 @@
-#include "shell/CUtility.h"
+// Parameter words ("key=value") and the splitting of a command line into words.
+#include "console/CUtility.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-
-#include "lib/OrvStatus.h"
-#include "shell/CategoryTable.h"
-
-FILE *g_Fm = stdout;
-
-const SmartAttribute SmartAttTable[] = {
-    {1, "Raw Read Error Rate"},
-    {2, "Throughput Performance"},
-    {3, "Spin Up Time"},
-    {4, "Start/Stop Count"},
-    {5, "Reallocated Sector Count"},
-    {7, "Seek Error Rate"},
-    {8, "Seek Time Performance"},
-    {9, "Power-on Hours Count"},
-    {10, "Spin Retry Count"},
-    {11, "Calibration Retry Count"},
-    {12, "Device Power Cycle Count"},
-    {192, "Power-off Retract Count"},
-    {193, "Load Cycle Count"},
-    {194, "Temperature"},
-    {196, "Reallocation Event Count"},
-    {197, "Current Pending Sector Count"},
-    {198, "Off-line Scan Uncorrectable Sector Count"},
-    {199, "Ultra DMA CRC Error Count"},
-    {254, "Timeout Count"},
-    {253, "Media Error Count"},
-    {0, nullptr},
-};
 
 namespace {
 
@@ -75,13 +46,6 @@ bool ReadListNumber(const char *&cursor, long &number)
     }
     cursor = end;
     return true;
-}
-
-void PrintPrefixed(const char *prefix, const char *format, va_list args)
-{
-    char text[256] = {};
-    vsnprintf(text, sizeof text, format, args);
-    CUtility::Output("%s%s\n", prefix, text);
 }
 
 }  // namespace
@@ -192,76 +156,6 @@ bool CUtility::GetArgDrvArrayValue(int argc, char **argv, const char *key, uint3
     return valid;
 }
 
-int CUtility::Output(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    int written = vfprintf(g_Fm, format, args);
-    va_end(args);
-    fflush(g_Fm);
-    return written;
-}
-
-void CUtility::Msg(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    PrintPrefixed("Message: ", format, args);
-    va_end(args);
-}
-
-void CUtility::ErrMsg(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    PrintPrefixed("ErrMsg: ", format, args);
-    va_end(args);
-}
-
-void CUtility::GuiErrMsg(unsigned int status)
-{
-    Output("%s<0x%02X>: %s\n", "GuiErrMsg", status, GetErrorString(status));
-}
-
-int CUtility::DbgPrint(FILE *, const char *, ...)
-{
-    return 0;
-}
-
-void CUtility::clearscreen(bool home)
-{
-    Output("\x1b[2J");
-    if (home) {
-        Output("\x1b[1;1H");
-    }
-}
-
-void CUtility::SetOutput(FILE *stream)
-{
-    g_Fm = stream != nullptr ? stream : stdout;
-}
-
-uint64_t CUtility::MakeUint64(uint32_t low, uint32_t high)
-{
-    return (static_cast<uint64_t>(high) << 32) | low;
-}
-
-char *CUtility::itoa(int value, char *buffer, int)
-{
-    snprintf(buffer, 12, "%d", value);
-    return buffer;
-}
-
-const char *CUtility::FoundAttrString(uint32_t number)
-{
-    for (const SmartAttribute *row = SmartAttTable; row->name != nullptr; ++row) {
-        if ((row->number & 0xFF) == (number & 0xFF)) {
-            return row->name;
-        }
-    }
-    return nullptr;
-}
-
 namespace {
 bool IsWordSpace(char c)
 {
@@ -289,16 +183,6 @@ bool CUtility::getWord(const char *line, size_t &pos, char *word, bool *tooLong)
     }
     word[length] = '\0';
     return true;
-}
-
-int CUtility::getCatCode(const char *word)
-{
-    for (const CategoryRow &row : CAT) {
-        if (strcasecmp(row.word, word) == 0) {
-            return row.code;
-        }
-    }
-    return -1;
 }
 
 CUtility::SplitResult CUtility::SeparateToIndividualArgument(int &count, std::vector<std::string> &words,

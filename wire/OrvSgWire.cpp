@@ -1,4 +1,4 @@
-#include "transport/OrvSgWire.h"
+#include "wire/OrvSgWire.h"
 
 #include <algorithm>
 

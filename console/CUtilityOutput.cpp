@@ -1,0 +1,68 @@
+// Console output: every line of a screen, message and status goes through here.
+#include "console/CUtility.h"
+
+#include <cstdarg>
+
+#include "lib/OrvStatus.h"
+
+FILE *g_Fm = stdout;
+
+namespace {
+
+void PrintPrefixed(const char *prefix, const char *format, va_list args)
+{
+    char text[256] = {};
+    vsnprintf(text, sizeof text, format, args);
+    CUtility::Output("%s%s\n", prefix, text);
+}
+
+}  // namespace
+
+int CUtility::Output(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int written = vfprintf(g_Fm, format, args);
+    va_end(args);
+    fflush(g_Fm);
+    return written;
+}
+
+void CUtility::Msg(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintPrefixed("Message: ", format, args);
+    va_end(args);
+}
+
+void CUtility::ErrMsg(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    PrintPrefixed("ErrMsg: ", format, args);
+    va_end(args);
+}
+
+void CUtility::GuiErrMsg(unsigned int status)
+{
+    Output("%s<0x%02X>: %s\n", "GuiErrMsg", status, GetErrorString(status));
+}
+
+int CUtility::DbgPrint(FILE *, const char *, ...)
+{
+    return 0;
+}
+
+void CUtility::clearscreen(bool home)
+{
+    Output("\x1b[2J");
+    if (home) {
+        Output("\x1b[1;1H");
+    }
+}
+
+void CUtility::SetOutput(FILE *stream)
+{
+    g_Fm = stream != nullptr ? stream : stdout;
+}
