@@ -69,8 +69,7 @@ int COrvlibCLI::RunCommandFrame(const CommandFrame &frame, int argc, char **argv
     const FrameVariant variant = frame.variant;
     const bool wrongCount = variant == FrameVariant::SingleWord ? argc != 1 : argc == 0;
     if (wrongCount) {
-        ErrMsg("%s", UsageMessage(frame.command));
-        return 1;
+        return RefuseWithUsage(UsageMessage(frame.command));
     }
     // A lone help word needs no controller, except for the single-word commands.
     const bool helpFirst = variant == FrameVariant::Standard || variant == FrameVariant::Network;

@@ -5,6 +5,7 @@
 
 #include "commands/COrvlibCLI.h"
 #include "commands/RsfSupport.h"
+#include "console/ParameterReaders.h"
 
 namespace {
 
@@ -30,46 +31,13 @@ int LookUpDrive(COrvlibCLI &cli, int number, bool allowZero, DriveChoice &choice
         }
     }
     if (status != ORV_SUCCESS) {
-        CUtility::GuiErrMsg(status);
-        return static_cast<int>(status);
+        return CUtility::ReportStatus(status);
     }
     choice.number = number;
     if (number > 0) {
         choice.entry = map.dmEntries[number - 1];
     }
     return 0;
-}
-
-// tag= or cache=: "Y" 1, "N" 0; absent leaves the byte. False after a refusal.
-bool ReadYesNo(int argc, char **argv, const char *key, const char *message, uint8_t &field)
-{
-    if (COrvlibCLI::FoundTargetArg(argc, argv, key) < 0) {
-        return true;
-    }
-    char value[16] = {};
-    COrvlibCLI::GetArgStringValue(argc, argv, key, value);
-    if (strcmp(value, "Y") == 0 || strcmp(value, "N") == 0) {
-        field = value[0] == 'Y' ? 1 : 0;
-        return true;
-    }
-    CUtility::ErrMsg("%s", message);
-    return false;
-}
-
-// ch=, id= or lun= within 0..highest; a present value that is no integer is
-// refused as out of range. False after a refusal.
-bool ReadAddressPart(int argc, char **argv, const char *key, int highest, const char *message, uint8_t &field)
-{
-    if (COrvlibCLI::FoundTargetArg(argc, argv, key) < 0) {
-        return true;
-    }
-    int32_t value = 0;
-    if (!COrvlibCLI::GetArgIntValue(argc, argv, key, value) || value < 0 || value > highest) {
-        CUtility::ErrMsg("%s", message);
-        return false;
-    }
-    field = static_cast<uint8_t>(value);
-    return true;
 }
 
 bool ReadDriveNumber(int argc, char **argv, int32_t &number)
@@ -105,8 +73,7 @@ int COrvlibCLI::ExeDISKCmd(int argc, char **argv)
 int COrvlibCLI::Exe_Disk_Create_Cmd(int argc, char **argv)
 {
     if (argc < 1 || argc > 7) {
-        ErrMsg("%s", kDiskUsage);
-        return 1;
+        return RefuseWithUsage(kDiskUsage);
     }
     int32_t number = 0;
     if (!ReadDriveNumber(argc, argv, number)) {
@@ -122,9 +89,7 @@ int COrvlibCLI::Exe_Disk_Create_Cmd(int argc, char **argv)
         return 1;
     }
     _PASS_DISK_CAP cap{PASS_DISK_CAP_SIZE, 0, 0xFF, 0xFF, 0xFF, 1, 1, GetCachedSysInfo().gsiMaxSataMode};
-    if (!ReadAddressPart(argc, argv, "ch=", 2, "Unsupported SCSI Channel", cap.pdcChannel) ||
-        !ReadAddressPart(argc, argv, "id=", 15, "Unsupported SCSI ID", cap.pdcId) ||
-        !ReadAddressPart(argc, argv, "lun=", 7, "Unsupported SCSI LUN", cap.pdcLun)) {
+    if (!ReadScsiAddress(argc, argv, cap.pdcChannel, cap.pdcId, cap.pdcLun)) {
         return 1;
     }
     GetFreeChIdLun(&cap.pdcChannel, &cap.pdcId, &cap.pdcLun);
@@ -137,15 +102,13 @@ int COrvlibCLI::Exe_Disk_Create_Cmd(int argc, char **argv)
     const uint32_t status = ArrayCmd::IsSasController(*this)
                                 ? OrvSASCreatePassthroughDisk(choice.entry.dmeEnclosure, choice.entry.dmeSlot, &cap)
                                 : OrvCreatePassthroughDisk(&cap);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Disk_Modify_Cmd(int argc, char **argv)
 {
     if (argc < 1 || argc > 7) {
-        ErrMsg("%s", kDiskUsage);
-        return 1;
+        return RefuseWithUsage(kDiskUsage);
     }
     int32_t number = 0;
     if (!ReadDriveNumber(argc, argv, number)) {
@@ -168,8 +131,7 @@ int COrvlibCLI::Exe_Disk_Modify_Cmd(int argc, char **argv)
         status = OrvGetVolSetInfo(volumeNumber, &volume);
     }
     if (status != ORV_SUCCESS) {
-        GuiErrMsg(status);
-        return static_cast<int>(status);
+        return ReportStatus(status);
     }
     _PASS_DISK_CAP cap{PASS_DISK_CAP_SIZE, choice.entry.dmeSlot, volume.gvsChannel,   volume.gvsId,
                        volume.gvsLun,      volume.gvsTagQueuing, volume.gvsCacheMode, volume.gvsSpeed};
@@ -199,15 +161,13 @@ int COrvlibCLI::Exe_Disk_Modify_Cmd(int argc, char **argv)
     status = ArrayCmd::IsSasController(*this)
                  ? OrvSASModifyPassthroughDisk(choice.entry.dmeEnclosure, choice.entry.dmeSlot, &cap)
                  : OrvModifyPassthroughDisk(&cap);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Disk_Del_Cmd(int argc, char **argv)
 {
     if (argc != 1) {
-        ErrMsg("%s", kDiskUsage);
-        return 1;
+        return RefuseWithUsage(kDiskUsage);
     }
     int32_t number = 0;
     if (!ReadDriveNumber(argc, argv, number)) {
@@ -224,15 +184,13 @@ int COrvlibCLI::Exe_Disk_Del_Cmd(int argc, char **argv)
     const uint32_t status = ArrayCmd::IsSasController(*this)
                                 ? OrvSASDelPassthroughDisk(choice.entry.dmeEnclosure, choice.entry.dmeSlot)
                                 : OrvDelPassthroughDisk(choice.entry.dmeSlot);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Disk_Identify_Cmd(int argc, char **argv)
 {
     if (argc == 0) {
-        ErrMsg("%s", kDiskUsage);
-        return 1;
+        return RefuseWithUsage(kDiskUsage);
     }
     int32_t number = 0;
     if (!ReadDriveNumber(argc, argv, number)) {
@@ -250,8 +208,7 @@ int COrvlibCLI::Exe_Disk_Identify_Cmd(int argc, char **argv)
     } else {
         status = OrvIdentifyDisk(number == 0 ? 0u : 1u << (choice.entry.dmeSlot % 32));
     }
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 void COrvlibCLI::Display_Disk_CMD_Help()

@@ -159,8 +159,7 @@ int COrvlibCLI::Exe_Disk_Info_Cmd(int argc, char **argv)
         status = ORV_NO_SUCH_DEVICE;
     }
     if (status != ORV_SUCCESS) {
-        GuiErrMsg(status);
-        return static_cast<int>(status);
+        return ReportStatus(status);
     }
     const bool sas = ArrayCmd::IsSasController(*this);
     static SlotNames slots;
@@ -196,8 +195,7 @@ int COrvlibCLI::Exe_Disk_Info_Cmd(int argc, char **argv)
             ShowSasDetails(drive);
         }
         Output("%s", kRule63);
-        GuiErrMsg(ORV_SUCCESS);
-        return 0;
+        return ReportStatus(ORV_SUCCESS);
     }
 
     Output(sas ? "  # Enc# Slot#   ModelName                        Capacity  Usage\n"
@@ -227,6 +225,5 @@ int COrvlibCLI::Exe_Disk_Info_Cmd(int argc, char **argv)
         }
     }
     Output("%s", kRule79);
-    GuiErrMsg(lastFailure);
-    return static_cast<int>(lastFailure);
+    return ReportStatus(lastFailure);
 }

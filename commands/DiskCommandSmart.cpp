@@ -51,8 +51,7 @@ int SelectChannels(COrvlibCLI &cli, int argc, char **argv, Selection kind, uint3
         sGUI_PHY_DRV drive{};
         const uint32_t status = cli.OrvGetPhysicalDriveInfo(static_cast<uint8_t>(c), &drive);
         if (status != ORV_SUCCESS && status != ORV_NO_SUCH_DEVICE) {
-            CUtility::GuiErrMsg(status);
-            return static_cast<int>(status);
+            return CUtility::ReportStatus(status);
         }
         const bool free = status == ORV_SUCCESS && (drive.gpdFlags & GUI_DRV_FREE) != 0;
         const bool inRaidSet = drive.gpdRaidSet != GUI_NO_RAIDSET_INDEX;
@@ -142,8 +141,7 @@ int COrvlibCLI::Exe_Disk_Smart_Cmd(int argc, char **argv)
         }
         ShowAttributes(c, data, thresholds);
     }
-    GuiErrMsg(ORV_SUCCESS);
-    return 0;
+    return ReportStatus(ORV_SUCCESS);
 }
 
 namespace {
@@ -183,8 +181,7 @@ int RunTestStarts(COrvlibCLI &cli, uint32_t mask, const TestStart &start)
             break;
         }
     }
-    CUtility::GuiErrMsg(status);
-    return static_cast<int>(status);
+    return CUtility::ReportStatus(status);
 }
 
 }  // namespace
@@ -207,8 +204,7 @@ int COrvlibCLI::Exe_Disk_Dctest_Cmd(int argc, char **argv)
 int COrvlibCLI::Exe_Disk_Sttest_Cmd(int argc, char **argv)
 {
     if (argc > 2) {
-        ErrMsg("%s", kDiskUsage);
-        return 1;
+        return RefuseWithUsage(kDiskUsage);
     }
     bool extended = false;
     if (FoundTargetArg(argc, argv, "mode=") >= 0) {
@@ -234,8 +230,7 @@ int COrvlibCLI::Exe_Disk_Sttest_Cmd(int argc, char **argv)
 int COrvlibCLI::Exe_Disk_Rwtest_Cmd(int argc, char **argv)
 {
     if (argc > 2) {
-        ErrMsg("%s", kDiskUsage);
-        return 1;
+        return RefuseWithUsage(kDiskUsage);
     }
     // A p= value that is no integer counts as absent.
     int32_t percentage = 10;
@@ -279,8 +274,7 @@ int COrvlibCLI::Exe_Disk_AbortRwtest_Cmd(int argc, char **argv)
         }
         Msg("Drive#%02d ==> Read/Write Test Stopped.", c + 1);
     }
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Disk_CheckRwtest_Cmd(int argc, char **argv)
@@ -312,6 +306,5 @@ int COrvlibCLI::Exe_Disk_CheckRwtest_Cmd(int argc, char **argv)
             Msg("Drive #%02d ==> Read/Write Is In The Progress...", c + 1);
         }
     }
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }

@@ -58,15 +58,13 @@ int COrvlibCLI::Exe_Event_Info_Cmd(int, char **)
             Output("%s", kEventRule);
         }
     }
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Event_Clear_Cmd(int, char **)
 {
     const uint32_t status = OrvClearEvent();
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 void COrvlibCLI::Display_Event_CMD_Help()

@@ -86,8 +86,7 @@ int COrvlibCLI::Exe_Hw_Info_Cmd(int argc, char **argv)
     char identify[kIdentifyBufferSize] = {};
     uint32_t status = OrvGetIdentifyString(identify);
     if (status != ORV_SUCCESS) {
-        GuiErrMsg(status);
-        return static_cast<int>(status);
+        return ReportStatus(status);
     }
     const int model = std::atoi(identify + kModelNumberOffset);
     const bool newer = IsNewerMonitorLayout(sysInfo.gsiBoardType);
@@ -113,8 +112,7 @@ int COrvlibCLI::Exe_Hw_Info_Cmd(int argc, char **argv)
         }
     }
     if (status != ORV_SUCCESS) {
-        GuiErrMsg(status);
-        return static_cast<int>(status);
+        return ReportStatus(status);
     }
 
     Output("The Hardware Monitor Information\n");
@@ -178,8 +176,7 @@ int COrvlibCLI::Exe_Hw_Info_Cmd(int argc, char **argv)
         }
     }
     Output("%s", kHwRule);
-    GuiErrMsg(ORV_SUCCESS);
-    return 0;
+    return ReportStatus(ORV_SUCCESS);
 }
 
 int COrvlibCLI::Exe_SAS_Hw_Info_Cmd(int, char **)
@@ -258,8 +255,7 @@ int COrvlibCLI::Exe_SAS_Hw_Info_Cmd(int, char **)
         }
     }
     Output("%s", kSasHwRule);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 void COrvlibCLI::Display_Hw_CMD_Help()

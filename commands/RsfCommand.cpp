@@ -28,8 +28,7 @@ int COrvlibCLI::ExeRSFCmd(int argc, char **argv)
 int COrvlibCLI::Exe_Raid_Create_Cmd(int argc, char **argv)
 {
     if (argc == 0) {
-        ErrMsg("%s", kRsfUsage);
-        return 1;
+        return RefuseWithUsage(kRsfUsage);
     }
     ArrayCmd::DriveSelection drives;
     const int refused = ArrayCmd::SelectDrives(*this, argc, argv, ArrayCmd::FreeDriveTest, drives);
@@ -40,15 +39,13 @@ int COrvlibCLI::Exe_Raid_Create_Cmd(int argc, char **argv)
     char *namePointer = ArrayCmd::ReadNameField(argc, argv, name) ? name : nullptr;
     const uint32_t status = ArrayCmd::IsSasController(*this) ? OrvSASCreateRaidSet(&drives.devices, namePointer)
                                                              : OrvCreateRaidSet(drives.mask, namePointer);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Raid_Del_Cmd(int argc, char **argv)
 {
     if (argc == 0) {
-        ErrMsg("%s", kRsfUsage);
-        return 1;
+        return RefuseWithUsage(kRsfUsage);
     }
     ArrayCmd::RaidSetChoice choice;
     const int refused = ArrayCmd::LookUpRaidSet(*this, argc, argv, choice);
@@ -64,15 +61,13 @@ int COrvlibCLI::Exe_Raid_Del_Cmd(int argc, char **argv)
         return 1;
     }
     const uint32_t status = OrvDelRaidSet(static_cast<char>(choice.raidSet));
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Raid_Activate_Cmd(int argc, char **argv)
 {
     if (argc == 0) {
-        ErrMsg("%s", kRsfUsage);
-        return 1;
+        return RefuseWithUsage(kRsfUsage);
     }
     ArrayCmd::RaidSetChoice choice;
     const int refused = ArrayCmd::LookUpRaidSet(*this, argc, argv, choice);
@@ -84,15 +79,13 @@ int COrvlibCLI::Exe_Raid_Activate_Cmd(int argc, char **argv)
         return 1;
     }
     const uint32_t status = OrvActiveRaidSet(static_cast<unsigned char>(choice.raidSet));
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Raid_Offline_Cmd(int argc, char **argv)
 {
     if (argc == 0) {
-        ErrMsg("%s", kRsfUsage);
-        return 1;
+        return RefuseWithUsage(kRsfUsage);
     }
     ArrayCmd::RaidSetChoice choice;
     const int refused = ArrayCmd::LookUpRaidSet(*this, argc, argv, choice);
@@ -100,15 +93,13 @@ int COrvlibCLI::Exe_Raid_Offline_Cmd(int argc, char **argv)
         return refused;
     }
     const uint32_t status = OrvOfflineRaidSet(static_cast<char>(choice.raidSet));
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Raid_Create_HotSpare_Cmd(int argc, char **argv)
 {
     if (argc == 0) {
-        ErrMsg("%s", kRsfUsage);
-        return 1;
+        return RefuseWithUsage(kRsfUsage);
     }
     ArrayCmd::DriveSelection drives;
     const int refused = ArrayCmd::SelectDrives(*this, argc, argv, ArrayCmd::FreeDriveTest, drives);
@@ -117,15 +108,13 @@ int COrvlibCLI::Exe_Raid_Create_HotSpare_Cmd(int argc, char **argv)
     }
     const uint32_t status =
         ArrayCmd::IsSasController(*this) ? OrvSASCreateHotSpare(&drives.devices) : OrvCreateHotSpare(drives.mask);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd(int argc, char **argv)
 {
     if (argc == 0) {
-        ErrMsg("%s", kRsfUsage);
-        return 1;
+        return RefuseWithUsage(kRsfUsage);
     }
     ArrayCmd::DriveSelection drives;
     const int refused = ArrayCmd::SelectDrives(*this, argc, argv, ArrayCmd::HotSpareDriveTest, drives);
@@ -134,8 +123,7 @@ int COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd(int argc, char **argv)
     }
     const uint32_t status =
         ArrayCmd::IsSasController(*this) ? OrvSASDeleteHotSpare(&drives.devices) : OrvDeleteHotSpare(drives.mask);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 void COrvlibCLI::Display_Rsf_CMD_Help()

@@ -125,8 +125,7 @@ int COrvlibCLI::Exe_Raid_Expand_Cmd(int argc, char **argv)
         sGUI_VOLUMESET volume{};
         const uint32_t status = OrvGetVolSetInfo(static_cast<unsigned char>(volumeSet), &volume);
         if (status != ORV_SUCCESS) {
-            GuiErrMsg(status);
-            return static_cast<int>(status);
+            return ReportStatus(status);
         }
         _VOL_MOD &change = changes.vmlChanges[j];
         const int stripe = OrvStripeCodeOfSectors(volume.gvsStripeSize);
@@ -167,6 +166,5 @@ int COrvlibCLI::Exe_Raid_Expand_Cmd(int argc, char **argv)
     const uint32_t status = ArrayCmd::IsSasController(*this)
                                 ? OrvSASExpandRaidSet(static_cast<unsigned char>(choice.raidSet), &drives.devices, list)
                                 : OrvExpandRaidSet(static_cast<unsigned char>(choice.raidSet), drives.mask, list);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }

@@ -87,8 +87,7 @@ int COrvlibCLI::ShowRaidSetInfo(int position, sGUI_RAIDSET &raidSet, unsigned in
         sGUI_VOLUMESET volume{};
         const uint32_t status = OrvGetVolSetInfo(RaidSetVolume(raidSet, i), &volume);
         if (status != ORV_SUCCESS) {
-            GuiErrMsg(status);
-            return static_cast<int>(status);
+            return ReportStatus(status);
         }
         volumes.states |= volume.gvsState;
         if ((volume.gvsState & GUI_VOL_FAILED) == 0) {
@@ -127,13 +126,11 @@ int COrvlibCLI::Exe_Raid_Info_Cmd(int argc, char **argv)
     auto map = std::make_unique<_RAID_MAP>();
     uint32_t status = OrvHelpBuildRaidSetMap(map.get());
     if (status != ORV_SUCCESS) {
-        GuiErrMsg(status);
-        return static_cast<int>(status);
+        return ReportStatus(status);
     }
     if (number > 0) {
         if (static_cast<uint32_t>(number) > map->rmCount) {
-            GuiErrMsg(ORV_NO_SUCH_DEVICE);
-            return ORV_NO_SUCH_DEVICE;
+            return ReportStatus(ORV_NO_SUCH_DEVICE);
         }
         Output("Raid Set Information \n");
         Output("%s", kRule43);
@@ -154,6 +151,5 @@ int COrvlibCLI::Exe_Raid_Info_Cmd(int argc, char **argv)
         }
         Output("%s", kRule79);
     }
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }

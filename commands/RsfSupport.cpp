@@ -54,12 +54,10 @@ int LookUpRaidSet(COrvlibCLI &cli, int argc, char **argv, RaidSetChoice &choice)
     auto map = std::make_unique<_RAID_MAP>();
     const uint32_t status = cli.OrvHelpBuildRaidSetMap(map.get());
     if (status != ORV_SUCCESS) {
-        CUtility::GuiErrMsg(status);
-        return static_cast<int>(status);
+        return CUtility::ReportStatus(status);
     }
     if (number < 1 || static_cast<uint32_t>(number) > map->rmCount) {
-        CUtility::GuiErrMsg(ORV_NO_SUCH_DEVICE);
-        return ORV_NO_SUCH_DEVICE;
+        return CUtility::ReportStatus(ORV_NO_SUCH_DEVICE);
     }
     choice.number = number;
     choice.raidSet = map->rmEntries[number - 1].rmeRaidSet;
@@ -80,8 +78,7 @@ int LookUpVolumeSet(COrvlibCLI &cli, int argc, char **argv, VolumeSetChoice &cho
         return static_cast<int>(status);
     }
     if (number < 1 || static_cast<uint32_t>(number) > map->vmCount) {
-        CUtility::GuiErrMsg(ORV_NO_SUCH_DEVICE);
-        return ORV_NO_SUCH_DEVICE;
+        return CUtility::ReportStatus(ORV_NO_SUCH_DEVICE);
     }
     choice.number = number;
     choice.volumeSet = map->vmEntries[number - 1].vmeVolumeSet;

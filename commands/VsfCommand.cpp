@@ -24,8 +24,7 @@ int COrvlibCLI::ExeVSFCmd(int argc, char **argv)
 int COrvlibCLI::Exe_Vol_Del_Cmd(int argc, char **argv)
 {
     if (argc != 1) {
-        ErrMsg("%s", kVsfUsage);
-        return 1;
+        return RefuseWithUsage(kVsfUsage);
     }
     ArrayCmd::VolumeSetChoice choice;
     const int refused = ArrayCmd::LookUpVolumeSet(*this, argc, argv, choice);
@@ -41,15 +40,13 @@ int COrvlibCLI::Exe_Vol_Del_Cmd(int argc, char **argv)
         return 1;
     }
     const uint32_t status = OrvDelVolSet(static_cast<unsigned char>(choice.volumeSet));
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Vol_Start_Check_Cmd(int argc, char **argv)
 {
     if (argc != 1) {
-        ErrMsg("%s", kVsfUsage);
-        return 1;
+        return RefuseWithUsage(kVsfUsage);
     }
     ArrayCmd::VolumeSetChoice choice;
     const int refused = ArrayCmd::LookUpVolumeSet(*this, argc, argv, choice);
@@ -66,19 +63,16 @@ int COrvlibCLI::Exe_Vol_Start_Check_Cmd(int argc, char **argv)
         return 1;
     }
     const uint32_t status = OrvStartCheckVolume(static_cast<unsigned char>(choice.volumeSet));
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Vol_Stop_Check_Cmd(int argc, char **)
 {
     if (argc != 0) {
-        ErrMsg("%s", kVsfUsage);
-        return 1;
+        return RefuseWithUsage(kVsfUsage);
     }
     const uint32_t status = OrvStopCheckVolume();
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 void COrvlibCLI::Display_Vsf_CMD_Help()

@@ -1,13 +1,12 @@
 // vsf create and vsf create5060: a volume set on one raid set, or a
 // Raid30/50/60 volume set striped over up to eight raid sets.
-#include <strings.h>
-
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "commands/COrvlibCLI.h"
 #include "commands/RsfSupport.h"
+#include "console/ParameterReaders.h"
 
 namespace {
 
@@ -35,47 +34,11 @@ _VOLUMESET_CAP CreateTemplate()
     return cap;
 }
 
-// An optional integer key within [low, high]; false (message printed) when
-// present and out of range or not a number.
-bool ReadRangedByte(int argc, char **argv, const char *key, int low, int high, const char *message, uint8_t &target)
-{
-    if (CUtility::FoundTargetArg(argc, argv, key) < 0) {
-        return true;
-    }
-    int32_t value = 0;
-    if (!CUtility::GetArgIntValue(argc, argv, key, value) || value < low || value > high) {
-        CUtility::ErrMsg("%s", message);
-        return false;
-    }
-    target = static_cast<uint8_t>(value);
-    return true;
-}
-
-// An optional key whose value is one of two words (compared ignoring case);
-// the second word clears target (or, for gt2tb, the first keeps it).
-bool ReadChoice(int argc, char **argv, const char *key, const char *keep, const char *other, const char *message,
-                uint8_t &target, uint8_t otherValue)
-{
-    char value[CUtility::kMaxWordLength + 1] = {};
-    if (!CUtility::GetArgStringValue(argc, argv, key, value)) {
-        return true;
-    }
-    if (strcasecmp(value, other) == 0) {
-        target = otherValue;
-    } else if (strcasecmp(value, keep) != 0) {
-        CUtility::ErrMsg("%s", message);
-        return false;
-    }
-    return true;
-}
-
 // The options both creations share, in the order they are looked at.
 // Returns false, with its message printed, on the first value refused.
 bool ReadCreateOptions(COrvlibCLI &cli, int argc, char **argv, _VOLUMESET_CAP &cap, uint8_t &gt2tbWin)
 {
-    if (!ReadRangedByte(argc, argv, "ch=", 0, 2, "Unsupported SCSI Channel", cap.vscChannel) ||
-        !ReadRangedByte(argc, argv, "id=", 0, 15, "Unsupported SCSI ID", cap.vscId) ||
-        !ReadRangedByte(argc, argv, "lun=", 0, 7, "Unsupported SCSI LUN", cap.vscLun)) {
+    if (!ReadScsiAddress(argc, argv, cap.vscChannel, cap.vscId, cap.vscLun)) {
         return false;
     }
     cli.GetFreeChIdLun(&cap.vscChannel, &cap.vscId, &cap.vscLun);
@@ -92,10 +55,11 @@ bool ReadCreateOptions(COrvlibCLI &cli, int argc, char **argv, _VOLUMESET_CAP &c
         }
         cap.vscStripe = static_cast<uint8_t>(code);
     }
-    return ReadChoice(argc, argv, "tag=", "Y", "N", "tag value should be \"Y\" or \"N\"", cap.vscTagQueuing, 0) &&
-           ReadChoice(argc, argv, "cache=", "Y", "N", "cache value should be \"Y\" or \"N\"", cap.vscCacheMode, 0) &&
-           ReadChoice(argc, argv, "fginit=", "Y", "N", "fginit value should be \"Y\" or \"N\"", cap.vscFgInit, 0) &&
-           ReadChoice(argc, argv, "gt2tb=", "64BIT", "WIN", "gt2tb value should be \"64BIT\" or \"WIN\"", gt2tbWin, 1);
+    return ReadYesNo(argc, argv, "tag=", "tag value should be \"Y\" or \"N\"", cap.vscTagQueuing) &&
+           ReadYesNo(argc, argv, "cache=", "cache value should be \"Y\" or \"N\"", cap.vscCacheMode) &&
+           ReadYesNo(argc, argv, "fginit=", "fginit value should be \"Y\" or \"N\"", cap.vscFgInit) &&
+           ReadChoice(argc, argv, "gt2tb=", {{"64BIT", 0}, {"WIN", 1}}, "gt2tb value should be \"64BIT\" or \"WIN\"",
+                      gt2tbWin);
 }
 
 // The free raw space of a raid set, in sectors: its largest free segment on every member.
@@ -167,8 +131,7 @@ bool CheckCapacity(double capacity, uint64_t freeSectors)
 int COrvlibCLI::Exe_Vol_Create_Cmd(int argc, char **argv)
 {
     if (argc < kMinArgs || argc > kMaxArgs) {
-        ErrMsg("%s", kVsfUsage);
-        return 1;
+        return RefuseWithUsage(kVsfUsage);
     }
     int32_t number = 0;
     if (!GetArgIntValue(argc, argv, "raid=", number)) {
@@ -183,12 +146,10 @@ int COrvlibCLI::Exe_Vol_Create_Cmd(int argc, char **argv)
     auto map = std::make_unique<_RAID_MAP>();
     const uint32_t mapStatus = OrvHelpBuildRaidSetMap(map.get());
     if (mapStatus != ORV_SUCCESS) {
-        GuiErrMsg(mapStatus);
-        return static_cast<int>(mapStatus);
+        return ReportStatus(mapStatus);
     }
     if (number < 1 || static_cast<uint32_t>(number) > map->rmCount) {
-        GuiErrMsg(ORV_NO_SUCH_DEVICE);
-        return ORV_NO_SUCH_DEVICE;
+        return ReportStatus(ORV_NO_SUCH_DEVICE);
     }
     const _RAID_MAP_ENTRY &raidSet = map->rmEntries[number - 1];
     _VOLUMESET_CAP cap = CreateTemplate();
@@ -210,15 +171,13 @@ int COrvlibCLI::Exe_Vol_Create_Cmd(int argc, char **argv)
         return 1;
     }
     const uint32_t status = OrvCreateVolSet(&cap, gt2tbWin);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }
 
 int COrvlibCLI::Exe_Vol_Create_R5060_Cmd(int argc, char **argv)
 {
     if (argc < kMinArgs || argc > kMaxArgs) {
-        ErrMsg("%s", kVsfUsage);
-        return 1;
+        return RefuseWithUsage(kVsfUsage);
     }
     std::vector<int> numbers;
     if (!GetArgArrayValue(argc, argv, "raid=", &numbers)) {
@@ -245,8 +204,7 @@ int COrvlibCLI::Exe_Vol_Create_R5060_Cmd(int argc, char **argv)
             status = OrvGetRaidSetInfo(raidSets[i], &record);
         }
         if (status != ORV_SUCCESS) {
-            GuiErrMsg(status);
-            return static_cast<int>(status);
+            return ReportStatus(status);
         }
         freeSectors += FreeSectors(record);
     }
@@ -271,6 +229,5 @@ int COrvlibCLI::Exe_Vol_Create_R5060_Cmd(int argc, char **argv)
         return 1;
     }
     const uint32_t status = OrvCreateVolSetR5060(static_cast<unsigned char>(numbers.size()), raidSets, &cap, gt2tbWin);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }

@@ -134,13 +134,11 @@ int COrvlibCLI::Exe_Vol_Info_Cmd(int argc, char **argv)
     auto map = std::make_unique<_VOL_MAP>();
     uint32_t status = OrvHelpBuildVolumeSetMap(map.get());
     if (status != ORV_SUCCESS) {
-        GuiErrMsg(status);
-        return static_cast<int>(status);
+        return ReportStatus(status);
     }
     if (number > 0) {
         if (static_cast<uint32_t>(number) > map->vmCount) {
-            GuiErrMsg(ORV_NO_SUCH_DEVICE);
-            return ORV_NO_SUCH_DEVICE;
+            return ReportStatus(ORV_NO_SUCH_DEVICE);
         }
         Output("Volume Set Information \n");
         Output("%s", kRule43);
@@ -154,6 +152,5 @@ int COrvlibCLI::Exe_Vol_Info_Cmd(int argc, char **argv)
         }
         Output("%s", kRule79);
     }
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }

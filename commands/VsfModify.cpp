@@ -1,11 +1,10 @@
 // vsf modify: changes a volume set's level, stripe size, name, SCSI address,
 // tagged queuing, cache mode or capacity.
-#include <strings.h>
-
 #include <cstring>
 
 #include "commands/COrvlibCLI.h"
 #include "commands/RsfSupport.h"
+#include "console/ParameterReaders.h"
 
 namespace {
 
@@ -134,39 +133,6 @@ bool ApplyStripe(int argc, char **argv, const sGUI_VOLUMESET &volume, _NEW_VOLUM
     return true;
 }
 
-// One of ch=, id=, lun=: a number within the range the address allows (a
-// value beyond it would otherwise reach the request cut to its low byte).
-bool ApplyAddressByte(int argc, char **argv, const char *key, int high, const char *message, uint8_t &target)
-{
-    if (CUtility::FoundTargetArg(argc, argv, key) < 0) {
-        return true;
-    }
-    int32_t value = 0;
-    if (!CUtility::GetArgIntValue(argc, argv, key, value) || value < 0 || value > high) {
-        CUtility::ErrMsg("%s", message);
-        return false;
-    }
-    target = static_cast<uint8_t>(value);
-    return true;
-}
-
-bool ApplyYesNo(int argc, char **argv, const char *key, const char *message, uint8_t &target)
-{
-    char value[CUtility::kMaxWordLength + 1] = {};
-    if (!CUtility::GetArgStringValue(argc, argv, key, value)) {
-        return true;
-    }
-    if (strcasecmp(value, "Y") == 0) {
-        target = 1;
-    } else if (strcasecmp(value, "N") == 0) {
-        target = 0;
-    } else {
-        CUtility::ErrMsg("%s", message);
-        return false;
-    }
-    return true;
-}
-
 // The new capacity must exceed the volume set's present capacity, both
 // measured as the volume's own usable capacity in sectors.
 bool ApplyCapacity(int argc, char **argv, const sGUI_VOLUMESET &volume, _NEW_VOLUMESET_CAP &cap)
@@ -230,10 +196,7 @@ int COrvlibCLI::Exe_Vol_Modify_Cmd(int argc, char **argv)
     if (ArrayCmd::ReadNameField(argc, argv, name)) {
         std::memcpy(cap.vnvName, name, sizeof cap.vnvName);
     }
-    if (!ApplyStripe(argc, argv, volume, cap) ||
-        !ApplyAddressByte(argc, argv, "ch=", 2, "Unsupported SCSI Channel", cap.vnvChannel) ||
-        !ApplyAddressByte(argc, argv, "id=", 15, "Unsupported SCSI ID", cap.vnvId) ||
-        !ApplyAddressByte(argc, argv, "lun=", 7, "Unsupported SCSI LUN", cap.vnvLun)) {
+    if (!ApplyStripe(argc, argv, volume, cap) || !ReadScsiAddress(argc, argv, cap.vnvChannel, cap.vnvId, cap.vnvLun)) {
         return 1;
     }
     const bool moved = cap.vnvChannel != volume.gvsChannel || cap.vnvId != volume.gvsId || cap.vnvLun != volume.gvsLun;
@@ -241,12 +204,11 @@ int COrvlibCLI::Exe_Vol_Modify_Cmd(int argc, char **argv)
         ErrMsg("Duplicate Of Channel/ID/LUN");
         return 1;
     }
-    if (!ApplyYesNo(argc, argv, "tag=", "\"tag\" Value Should Be \"Y\" Or \"N\"", cap.vnvTagQueuing) ||
-        !ApplyYesNo(argc, argv, "cache=", "\"cache\" Value Should Be \"Y\" Or \"N\"", cap.vnvCacheMode) ||
+    if (!ReadYesNo(argc, argv, "tag=", "\"tag\" Value Should Be \"Y\" Or \"N\"", cap.vnvTagQueuing) ||
+        !ReadYesNo(argc, argv, "cache=", "\"cache\" Value Should Be \"Y\" Or \"N\"", cap.vnvCacheMode) ||
         !ApplyCapacity(argc, argv, volume, cap)) {
         return 1;
     }
     const uint32_t status = OrvModifyVolSet(&cap);
-    GuiErrMsg(status);
-    return static_cast<int>(status);
+    return ReportStatus(status);
 }

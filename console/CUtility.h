@@ -45,6 +45,10 @@ public:
     static void Msg(const char *format, ...) __attribute__((format(printf, 1, 2)));
     static void ErrMsg(const char *format, ...) __attribute__((format(printf, 1, 2)));
     static void GuiErrMsg(unsigned int status);
+    // The usual ends of a command handler: the status line of a status, which is
+    // then the handler's result; a usage message, with the result 1.
+    static int ReportStatus(unsigned int status);
+    static int RefuseWithUsage(const char *usage);
     static int DbgPrint(FILE *stream, const char *format, ...) __attribute__((format(printf, 2, 3)));
     static void clearscreen(bool home);
     // Null means standard output. The caller owns the stream.

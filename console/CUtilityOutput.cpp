@@ -49,6 +49,18 @@ void CUtility::GuiErrMsg(unsigned int status)
     Output("%s<0x%02X>: %s\n", "GuiErrMsg", status, GetErrorString(status));
 }
 
+int CUtility::ReportStatus(unsigned int status)
+{
+    GuiErrMsg(status);
+    return static_cast<int>(status);
+}
+
+int CUtility::RefuseWithUsage(const char *usage)
+{
+    ErrMsg("%s", usage);
+    return 1;
+}
+
 int CUtility::DbgPrint(FILE *, const char *, ...)
 {
     return 0;

@@ -269,8 +269,7 @@ int CCLI::ExeMAINCmd(int argc, char **)
         sSYSTEM_INFO info{};
         unsigned int status = controller->OrvGetSysInfo(&info);
         if (status != 0) {
-            CUtility::GuiErrMsg(status);
-            return static_cast<int>(status);
+            return CUtility::ReportStatus(status);
         }
         char name[sizeof info.gsiControllerName + 1] = {};
         memcpy(name, info.gsiControllerName, sizeof info.gsiControllerName);
