@@ -21,24 +21,24 @@ public:
     };
 
     // The three ways a command handler receives its words.
-    enum class FrameVariant {
+    enum class DispatchVariant {
         Standard,    // rsf, vsf, disk, sys
         SingleWord,  // event, hw
         Network,     // net, snmp
-        Mail,        // mail: the network frame without its system information read
+        Mail,        // mail: the network dispatch without its system information read
     };
-    struct CommandFrame {
+    struct CommandDispatch {
         const char *command;  // the command word, for the usage message
-        FrameVariant variant;
+        DispatchVariant variant;
         std::span<const SubCommand> subCommands;
         HelpPrinter help;
         bool reportsSysInfoFailure = false;  // sys prints a failed system information read
         bool needsNetworkPort = false;       // net and mail need the on-board network port
-        // Called for an unknown sub-command word; null prints the frame's own message.
+        // Called for an unknown sub-command word; null prints the dispatch's own message.
         SubCommandHandler unknownSubCommand = nullptr;
     };
 
-    int RunCommandFrame(const CommandFrame &frame, int argc, char **argv);
+    int RunCommandDispatch(const CommandDispatch &dispatch, int argc, char **argv);
     static const char *UsageMessage(const char *command);
 
     int ExeTest(int argc, char **argv);
@@ -100,6 +100,6 @@ public:
     char szPassword[16];
 
 private:
-    int DispatchSubCommand(const CommandFrame &frame, int argc, char **argv, const char *unknownMessage);
+    int DispatchSubCommand(const CommandDispatch &dispatch, int argc, char **argv, const char *unknownMessage);
     unsigned int ReadSysInfo();
 };

@@ -3,13 +3,15 @@
 // DiskCommandSmart.cpp.
 #include <cstring>
 
+#include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
-#include "commands/RsfSupport.h"
 #include "console/ParameterReaders.h"
 
 namespace {
 
 const char kDiskUsage[] = "Invalid Parameter. Use \"disk -h\" For Details.";
+// drv=, ch=, id=, lun=, tag=, cache= and speed=: a longer list is refused whole.
+constexpr int kMaxPassthroughWords = 7;
 
 // Entry N of a fresh device map, for the commands that name one drive.
 struct DriveChoice {
@@ -66,13 +68,13 @@ int COrvlibCLI::ExeDISKCmd(int argc, char **argv)
         {"abortrwtest", &COrvlibCLI::Exe_Disk_AbortRwtest_Cmd},
         {"checkrwtest", &COrvlibCLI::Exe_Disk_CheckRwtest_Cmd},
     };
-    const CommandFrame frame{"disk", FrameVariant::Standard, subCommands, &COrvlibCLI::Display_Disk_CMD_Help};
-    return RunCommandFrame(frame, argc, argv);
+    const CommandDispatch dispatch{"disk", DispatchVariant::Standard, subCommands, &COrvlibCLI::Display_Disk_CMD_Help};
+    return RunCommandDispatch(dispatch, argc, argv);
 }
 
 int COrvlibCLI::Exe_Disk_Create_Cmd(int argc, char **argv)
 {
-    if (argc < 1 || argc > 7) {
+    if (argc < 1 || argc > kMaxPassthroughWords) {
         return RefuseWithUsage(kDiskUsage);
     }
     int32_t number = 0;
@@ -107,7 +109,7 @@ int COrvlibCLI::Exe_Disk_Create_Cmd(int argc, char **argv)
 
 int COrvlibCLI::Exe_Disk_Modify_Cmd(int argc, char **argv)
 {
-    if (argc < 1 || argc > 7) {
+    if (argc < 1 || argc > kMaxPassthroughWords) {
         return RefuseWithUsage(kDiskUsage);
     }
     int32_t number = 0;
@@ -202,9 +204,8 @@ int COrvlibCLI::Exe_Disk_Identify_Cmd(int argc, char **argv)
     }
     uint32_t status;
     if (ArrayCmd::IsSasController(*this)) {
-        // Mode 0 starts the blinking of one slot, mode 2 ends identification.
-        status = number == 0 ? OrvSASIdentifyDisk(2, 0, 0)
-                             : OrvSASIdentifyDisk(0, choice.entry.dmeEnclosure, choice.entry.dmeSlot);
+        status = number == 0 ? OrvSASIdentifyDisk(IDENTIFY_STOP, 0, 0)
+                             : OrvSASIdentifyDisk(IDENTIFY_ONE_DRIVE, choice.entry.dmeEnclosure, choice.entry.dmeSlot);
     } else {
         status = OrvIdentifyDisk(number == 0 ? 0u : 1u << (choice.entry.dmeSlot % 32));
     }

@@ -14,8 +14,9 @@ int COrvlibCLI::ExeEVENTCmd(int argc, char **argv)
         {"info", &COrvlibCLI::Exe_Event_Info_Cmd},
         {"clear", &COrvlibCLI::Exe_Event_Clear_Cmd},
     };
-    const CommandFrame frame{"event", FrameVariant::SingleWord, subCommands, &COrvlibCLI::Display_Event_CMD_Help};
-    return RunCommandFrame(frame, argc, argv);
+    const CommandDispatch dispatch{"event", DispatchVariant::SingleWord, subCommands,
+                                   &COrvlibCLI::Display_Event_CMD_Help};
+    return RunCommandDispatch(dispatch, argc, argv);
 }
 
 int COrvlibCLI::Exe_Event_Info_Cmd(int, char **)

@@ -73,8 +73,8 @@ int COrvlibCLI::ExeHWCmd(int argc, char **argv)
     static const SubCommand subCommands[] = {
         {"info", &COrvlibCLI::Exe_Hw_Info_Cmd},
     };
-    const CommandFrame frame{"hw", FrameVariant::SingleWord, subCommands, &COrvlibCLI::Display_Hw_CMD_Help};
-    return RunCommandFrame(frame, argc, argv);
+    const CommandDispatch dispatch{"hw", DispatchVariant::SingleWord, subCommands, &COrvlibCLI::Display_Hw_CMD_Help};
+    return RunCommandDispatch(dispatch, argc, argv);
 }
 
 int COrvlibCLI::Exe_Hw_Info_Cmd(int argc, char **argv)

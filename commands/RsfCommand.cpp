@@ -1,7 +1,7 @@
 // The rsf command word: raid sets and hot spares. Expansion is in
 // RsfExpand.cpp, the screens in RsfInfo.cpp.
+#include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
-#include "commands/RsfSupport.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ int COrvlibCLI::ExeRSFCmd(int argc, char **argv)
         {"deletehs", &COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd},
         {"info", &COrvlibCLI::Exe_Raid_Info_Cmd},
     };
-    const CommandFrame frame{"rsf", FrameVariant::Standard, subCommands, &COrvlibCLI::Display_Rsf_CMD_Help};
-    return RunCommandFrame(frame, argc, argv);
+    const CommandDispatch dispatch{"rsf", DispatchVariant::Standard, subCommands, &COrvlibCLI::Display_Rsf_CMD_Help};
+    return RunCommandDispatch(dispatch, argc, argv);
 }
 
 int COrvlibCLI::Exe_Raid_Create_Cmd(int argc, char **argv)

@@ -2,8 +2,8 @@
 // level and stripe size of volume sets inside it.
 #include <vector>
 
+#include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
-#include "commands/RsfSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The vsf command word: volume sets. Creation is in VsfCreate.cpp,
 // modification in VsfModify.cpp, the screens in VsfInfo.cpp.
+#include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
-#include "commands/RsfSupport.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ int COrvlibCLI::ExeVSFCmd(int argc, char **argv)
         {"check", &COrvlibCLI::Exe_Vol_Start_Check_Cmd}, {"stopcheck", &COrvlibCLI::Exe_Vol_Stop_Check_Cmd},
         {"info", &COrvlibCLI::Exe_Vol_Info_Cmd},
     };
-    const CommandFrame frame{"vsf", FrameVariant::Standard, subCommands, &COrvlibCLI::Display_Vsf_CMD_Help};
-    return RunCommandFrame(frame, argc, argv);
+    const CommandDispatch dispatch{"vsf", DispatchVariant::Standard, subCommands, &COrvlibCLI::Display_Vsf_CMD_Help};
+    return RunCommandDispatch(dispatch, argc, argv);
 }
 
 int COrvlibCLI::Exe_Vol_Del_Cmd(int argc, char **argv)

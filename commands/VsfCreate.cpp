@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
-#include "commands/RsfSupport.h"
 #include "console/ParameterReaders.h"
 
 namespace {

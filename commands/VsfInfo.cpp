@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
-#include "commands/RsfSupport.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // tagged queuing, cache mode or capacity.
 #include <cstring>
 
+#include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
-#include "commands/RsfSupport.h"
 #include "console/ParameterReaders.h"
 
 namespace {

@@ -73,8 +73,8 @@ int CCLI::RunAsInteractiveMode(int, char **)
     if (CtrlSet.GetCtrlCount() > 0) {
         nCurrentUseCtrlNumber = 0;
     }
-    if (ExeMAINCmd(0, nullptr) == -1) {
-        return -1;
+    if (ExeMAINCmd(0, nullptr) == kLeaveShell) {
+        return kLeaveShell;
     }
     for (;;) {
         CUtility::Output("CLI> ");
@@ -91,16 +91,16 @@ int CCLI::RunAsInteractiveMode(int, char **)
             CUtility::ErrMsg("Command Line Too Long (At Most %zu Characters).", kCmdLineSize - 1);
         } else if (pCmdLine[0] != '\0') {
             int result = cmdParser(pCmdLine);
-            if (result == -1) {
+            if (result == kLeaveShell) {
                 break;
             }
-            if (result == -2) {
+            if (result == kUnknownCommand) {
                 CUtility::ErrMsg("Invalid Command.");
             }
         }
         CUtility::Output("\n");
     }
-    return -1;
+    return kLeaveShell;
 }
 
 int CCLI::SelectController(int argc, char **argv, bool &byAddress)
@@ -179,7 +179,7 @@ int CCLI::RunAsNonInteractiveMode(int argc, char **argv)
         return 1;
     }
     int result = cmdParser(pCmdLine);
-    if (result == -2) {
+    if (result == kUnknownCommand) {
         CUtility::ErrMsg("Invalid Command.");
     }
     return result;
@@ -205,7 +205,7 @@ int CCLI::cmdParser(const char *line)
     argv.push_back(nullptr);
     int code = CUtility::getCatCode(argv[0]);
     if (code < 0) {
-        return -2;
+        return kUnknownCommand;
     }
     return Dispatch(code, count - 1, argv.data() + 1);
 }
@@ -240,7 +240,7 @@ int CCLI::Dispatch(int code, int argc, char **argv)
         return controller->ExeDISKCmd(argc, argv);
     default:
         // Command words whose handlers this build does not have.
-        return -2;
+        return kUnknownCommand;
     }
 }
 
@@ -261,7 +261,7 @@ int CCLI::ExeMAINCmd(int argc, char **)
     if (CtrlSet.GetCtrlCount() == 0) {
         CUtility::Output("None.\n");
         CUtility::Output("Error: Please check the (orvmsr & sg) drivers are installed properly.\n");
-        return -1;
+        return kLeaveShell;
     }
     CUtility::Output("%s\n", kMainRule);
     for (int i = 0; i < CtrlSet.GetCtrlCount(); ++i) {
@@ -287,7 +287,7 @@ int CCLI::ExeExitCmd(int argc, char **)
         CUtility::ErrMsg("No Addtional Options Required.");
         return 1;
     }
-    return -1;
+    return kLeaveShell;
 }
 
 void CCLI::Display_Main_CMD_Help()

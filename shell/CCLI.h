@@ -10,6 +10,10 @@
 class CCLI {
 public:
     static constexpr size_t kCmdLineSize = 2048;
+    // Results of the shell's own besides a command's: leave the prompt (exit, or
+    // no controller to work with), and a first word that names no command.
+    static constexpr int kLeaveShell = -1;
+    static constexpr int kUnknownCommand = -2;
 
     CCLI();
     virtual ~CCLI();

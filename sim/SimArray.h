@@ -10,6 +10,7 @@
 
 #include "sim/SimCommandTable.h"
 #include "sim/SimController.h"
+#include "wire/records/InfoRecords.h"
 
 void SimAddArrayCommands(CSimCommandTable &table);   // 0x50 .. 0x56
 void SimAddVolumeCommands(CSimCommandTable &table);  // 0x60 .. 0x65
@@ -54,7 +55,7 @@ enum SimGeneralEvent : uint8_t {
 namespace SimArray {
 
 // Volume state bits of work that is running.
-constexpr uint32_t RUNNING_WORK = 0x001 | 0x004 | 0x008 | 0x100;
+constexpr uint32_t RUNNING_WORK = GUI_VOL_INITIALIZING | GUI_VOL_MIGRATING | GUI_VOL_REBUILDING | GUI_VOL_CHECKING;
 
 // A name field as the host sends it: up to the first NUL, without trailing spaces.
 std::string NameOfField(const uint8_t *field, size_t width);

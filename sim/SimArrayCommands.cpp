@@ -169,7 +169,7 @@ uint8_t CheckRaidSet(const CSimController &model, size_t raidSet)
     return GUI_OK;
 }
 
-bool HoldsRaid50(const CSimController &model, int raidSet)
+bool HoldsSpanPart(const CSimController &model, int raidSet)
 {
     for (int v : model.raidSets[raidSet].volumes) {
         if (model.volumes[v].flags & (GUI_VOL_SPAN_PART | GUI_VOL_SPANNING)) {
@@ -241,7 +241,7 @@ void DeleteRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
         return response.Status(status);
     }
     // A Raid30/50/60 volume set is deleted first, as a whole.
-    if (HoldsRaid50(model, number)) {
+    if (HoldsSpanPart(model, number)) {
         return response.Status(GUI_INVALID_PARAMETER);
     }
     std::vector<int> volumes = model.raidSets[number].volumes;
@@ -351,7 +351,7 @@ void ExpandRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
     if (RaidSetBusy(model, number)) {
         return response.Status(GUI_VOLUMESET_NOT_NORMAL);
     }
-    if (HoldsRaid50(model, number)) {
+    if (HoldsSpanPart(model, number)) {
         return response.Status(GUI_INVALID_PARAMETER);
     }
     status = CheckFreeDrives(model, drives);

@@ -11,7 +11,7 @@ namespace {
 // What a host with controllers also has on its SCSI generic driver.
 std::unique_ptr<CSimSgDevice> Disk()
 {
-    return std::make_unique<CSimPlainDevice>(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ST3500418AS", "CC38");
+    return std::make_unique<CSimPlainDevice>(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ORVD-500DSK", "CC38");
 }
 
 std::unique_ptr<CSimSgDevice> OpticalDrive()

@@ -91,19 +91,19 @@ std::string EmptyChannelRows(int first, int last)
 TEST_F(DiskCommand, ChannelControllerInfoScreens)
 {
     Start("sata");
-    const std::string raid = "HDT725050VLA360                  500.1GB  Raid Set # 000  \n";
+    const std::string raid = "ORVD-500-SATA-A                  500.1GB  Raid Set # 000  \n";
     Expect({"disk", "info"},
            kChannelHeader + kRule79 + "  1  1  " + raid + "  2  2  " + raid + "  3  3  " + raid + "  4  4  " + raid +
-               "  5  5  HDT725050VLA360                  500.1GB  HotSpare  \n"
-               "  6  6  SD7500NS-1AH1                    750.2GB  Free      \n"
-               "  7  7  SD7500NS-1AH1                    750.2GB  Free      \n"
-               "  8  8  SD7500NS-1AH1                    750.2GB  Free      \n" +
+               "  5  5  ORVD-500-SATA-A                  500.1GB  HotSpare  \n"
+               "  6  6  ORVD-750-NS01                    750.2GB  Free      \n"
+               "  7  7  ORVD-750-NS01                    750.2GB  Free      \n"
+               "  8  8  ORVD-750-NS01                    750.2GB  Free      \n" +
                EmptyChannelRows(9, 16) + kRule79 + kOk,
            0);
     Expect({"disk", "info", "drv=1"},
            "Drive Information \n" + kRule63 +
                "IDE Channel                        : 1\n"
-               "Model Name                         : HDT725050VLA360                         \n"
+               "Model Name                         : ORVD-500-SATA-A                         \n"
                "Serial Number                      : VFA100R1DEVK4X \n"
                "Firmware Rev.                      : V5COA7EA\n"
                "Disk Capacity                      : 500.1GB\n"
@@ -132,8 +132,8 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
 {
     Start("sas");
     std::string rows;
-    const char *models[] = {"SD3300655SS", "SD3300655SS", "SD3300655SS",  "SD3300655SS",
-                            "SD3300655SS", "SD3300655SS", "SD31000340NS", "SD31000340NS"};
+    const char *models[] = {"ORVD-300SAS", "ORVD-300SAS", "ORVD-300SAS",  "ORVD-300SAS",
+                            "ORVD-300SAS", "ORVD-300SAS", "ORVD-1000-NS", "ORVD-1000-NS"};
     const char *usages[] = {"Raid Set # 000  ",
                             "Raid Set # 000  ",
                             "Raid Set # 000  ",
@@ -152,7 +152,7 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
     for (int s = 0; s < 8; s++) {
         const bool present = s < 3;
         snprintf(row, sizeof row, "%3d  02  SLOT %02d %-30.30s %8.1fGB  %-10s\n", s + 13, s + 1,
-                 present ? "SD3146356SS" : "N.A.", present ? 146.8 : 0.0, present ? "Free" : "N.A.");
+                 present ? "ORVD-146SAS" : "N.A.", present ? 146.8 : 0.0, present ? "Free" : "N.A.");
         rows += row;
     }
     Expect({"disk", "info"}, kSasHeader + kRule79 + rows + kRule79 + kOk, 0);
@@ -187,7 +187,7 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
            "Drive Information \n" + kRule63 +
                "Device Type                        : SAS(5000C50001A3F101)\n"
                "Device Location                    : Enclosure#1 SLOT 01\n"
-               "Model Name                         : SD3300655SS                             \n"
+               "Model Name                         : ORVD-300SAS                             \n"
                "Serial Number                      : 3LM0A1NC0000980\n"
                "Firmware Rev.                      : 0006    \n" +
                common +
@@ -200,7 +200,7 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
            "Drive Information \n" + kRule63 +
                "Device Type                        : SATA(5001B4D516800006)\n"
                "Device Location                    : Enclosure#1 SLOT 07\n"
-               "Model Name                         : SD31000340NS                            \n"
+               "Model Name                         : ORVD-1000-NS                            \n"
                "Serial Number                      : 9QJ1AB7X       \n"
                "Firmware Rev.                      : SN06    \n"
                "Disk Capacity                      : 1000.2GB\n"
@@ -305,11 +305,11 @@ TEST_P(PassThrough, Identify)
 INSTANTIATE_TEST_SUITE_P(
     Profiles, PassThrough,
     ::testing::Values(PassCase{"sata", "6", "7", "3", "Channel#6",
-                               "  6  6  SD7500NS-1AH1                    750.2GB  Free      \n",
-                               "  6  6  SD7500NS-1AH1                    750.2GB  Pass Through\n"},
+                               "  6  6  ORVD-750-NS01                    750.2GB  Free      \n",
+                               "  6  6  ORVD-750-NS01                    750.2GB  Pass Through\n"},
                       PassCase{"sas", "13", "14", "3", "Enc#2 Slot#1",
-                               " 13  02  SLOT 01 SD3146356SS                       146.8GB  Free      \n",
-                               " 13  02  SLOT 01 SD3146356SS                       146.8GB  Pass Through\n"}),
+                               " 13  02  SLOT 01 ORVD-146SAS                       146.8GB  Free      \n",
+                               " 13  02  SLOT 01 ORVD-146SAS                       146.8GB  Pass Through\n"}),
     [](const ::testing::TestParamInfo<PassCase> &info) { return std::string(info.param.profile); });
 
 std::string SmartScreen(int drive, int temperature)

@@ -101,7 +101,7 @@ TEST(InfoReadTest, RaidSetRecordIsDecoded)
 
 TEST(InfoReadTest, VolumeSetRecordIsDecoded)
 {
-    Bytes body = VolumeBody("ARC-1230-VOL#00", 0x3B9ACA00, 1);
+    Bytes body = VolumeBody("ORV-1230-VOL#00", 0x3B9ACA00, 1);
     Put32(body, 24, 1);
     Put32(body, 28, 128);
     Put32(body, 40, GUI_VOL_INITIALIZING | GUI_VOL_NEED_CHECK);
@@ -121,7 +121,7 @@ TEST(InfoReadTest, VolumeSetRecordIsDecoded)
     ctrl.Script({FakeTransport::Reply(body)});
     sGUI_VOLUMESET info;
     ASSERT_EQ(ctrl.lib.OrvGetVolSetInfo(0, &info), ORV_SUCCESS);
-    EXPECT_EQ(std::string(info.gvsName, 15), "ARC-1230-VOL#00");
+    EXPECT_EQ(std::string(info.gvsName, 15), "ORV-1230-VOL#00");
     EXPECT_EQ(Val(info.gvsCapacity), 0x13B9ACA00ull);
     EXPECT_EQ(Val(info.gvsDegraded), 1u);
     EXPECT_EQ(Val(info.gvsStripeSize), 128u);
@@ -141,7 +141,7 @@ TEST(InfoReadTest, VolumeSetRecordIsDecoded)
 
 TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
 {
-    Bytes ata = DriveBody("ST3500630AS", GUI_DRV_RAID_MEMBER | GUI_DRV_ASSIGNED);
+    Bytes ata = DriveBody("ORVD-500SAT", GUI_DRV_RAID_MEMBER | GUI_DRV_ASSIGNED);
     PutText(ata, 40, "9QG0ABCD");
     PutText(ata, 60, "3.AAE");
     Put32(ata, 68, 976773168);
@@ -157,7 +157,7 @@ TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
     ctrl.Script({FakeTransport::Reply(ata)});
     sGUI_PHY_DRV drive;
     ASSERT_EQ(ctrl.lib.OrvGetPhysicalDriveInfo(2, &drive), ORV_SUCCESS);
-    EXPECT_EQ(std::string(drive.gpdModelName, 11), "ST3500630AS");
+    EXPECT_EQ(std::string(drive.gpdModelName, 11), "ORVD-500SAT");
     EXPECT_EQ(std::string(drive.gpdSerialNumber, 8), "9QG0ABCD");
     EXPECT_EQ(std::string(drive.gpdFirmwareRev, 5), "3.AAE");
     EXPECT_EQ(Val(drive.gpdCapacity), 976773168ull);
@@ -171,7 +171,7 @@ TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
     EXPECT_EQ(drive.gpdAta.adCalRetriesValue, 255);
     EXPECT_EQ(drive.gpdAta.adTemperature, 38);
 
-    Bytes sas = DriveBody("ST3300655SS", GUI_DRV_FREE);
+    Bytes sas = DriveBody("ORVD-300SS2", GUI_DRV_FREE);
     Put32(sas, 96, 0x5000C500);
     Put32(sas, 100, 0x0A1B2C3D);
     Put16(sas, 104, 15000);

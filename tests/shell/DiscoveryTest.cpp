@@ -59,7 +59,7 @@ protected:
 
 TEST_F(DiscoveryTest, OnlyTheFirstSixtyFourOfSeventyAnsweringDevicesAreListed)
 {
-    bench.AddPlain(kDisk, "ATA", "ST3500418AS");
+    bench.AddPlain(kDisk, "ATA", "ORVD-500DSK");
     std::vector<Found> expected;
     for (int i = 1; i <= 70; ++i) {
         bench.AddDriverController(Numbered("SG", i));
@@ -77,7 +77,7 @@ TEST_F(DiscoveryTest, OnlyTheFirstSixtyFourOfSeventyAnsweringDevicesAreListed)
 
 TEST_F(DiscoveryTest, ControllersComeInDeviceOrderAndOtherDevicesAreSkipped)
 {
-    bench.AddPlain(kDisk, "ATA", "ST3500418AS");                       // sg0
+    bench.AddPlain(kDisk, "ATA", "ORVD-500DSK");                       // sg0
     bench.AddPlain(SimSgEntry(2, 0, 0, 0, 0), "Orvan", "ARC VOLUME");  // sg1: a volume, type disk
     bench.AddDriverController("FIRST");                                // sg2
     const int offline = bench.AddDriverDevice("OFFLINE", SimSgEntry(2, 0, 16, 0, 3, 0));
@@ -96,7 +96,7 @@ TEST_F(DiscoveryTest, ControllersComeInDeviceOrderAndOtherDevicesAreSkipped)
 
 TEST_F(DiscoveryTest, HostWithoutControllersFindsNone)
 {
-    bench.AddPlain(kDisk, "ATA", "ST3500418AS");
+    bench.AddPlain(kDisk, "ATA", "ORVD-500DSK");
     bench.AddInband("INBAND");  // only the general discovery looks for these
     CControllerSetCLI<COrvlibCLI> set;
     EXPECT_EQ(set.DiscoveryAllDevice(), 0);
@@ -105,7 +105,7 @@ TEST_F(DiscoveryTest, HostWithoutControllersFindsNone)
 
 TEST_F(DiscoveryTest, InbandPassStopsAtFourControllers)
 {
-    bench.AddPlain(kDisk, "ATA", "ST3500418AS");  // answers INQUIRY as a disk
+    bench.AddPlain(kDisk, "ATA", "ORVD-500DSK");  // answers INQUIRY as a disk
     bench.AddDriverController("PASSTHRU");        // answers INQUIRY as an Orvan processor
     std::vector<int> devices;
     for (int i = 1; i <= 6; ++i) {

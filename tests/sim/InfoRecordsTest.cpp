@@ -173,7 +173,7 @@ TEST(InfoRecordsTest, ChannelDriveRecords)
     LoadProfile("sata", model);
     CSimEngine engine(model);
     sGUI_PHY_DRV member = As<sGUI_PHY_DRV>(Ask(engine, ORV_CMD_DRIVE_INFO, {0, 0}));
-    EXPECT_EQ(Text(member.gpdModelName, 40), std::string("HDT725050VLA360") + std::string(25, ' '));
+    EXPECT_EQ(Text(member.gpdModelName, 40), std::string("ORVD-500-SATA-A") + std::string(25, ' '));
     EXPECT_EQ(Text(member.gpdSerialNumber, 20).substr(0, 14), "VFA100R1DEVK4X");
     EXPECT_EQ(Text(member.gpdFirmwareRev, 8), "V5COA7EA");
     EXPECT_EQ(+member.gpdCapacity, 976773168u);

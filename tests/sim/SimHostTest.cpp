@@ -56,7 +56,7 @@ protected:
 
 TEST_F(SimHostTest, ProcFilesListEveryDeviceInNumberOrder)
 {
-    bench.AddPlain(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ST3500418AS");
+    bench.AddPlain(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ORVD-500DSK");
     bench.AddDriverController("ORV-1");
     bench.AddInband("ORV-2");
     std::string devices;
@@ -66,7 +66,7 @@ TEST_F(SimHostTest, ProcFilesListEveryDeviceInNumberOrder)
     EXPECT_EQ(devices, "0\t0\t0\t0\t0\t0\t1\t0\t1\n"
                        "2\t0\t16\t0\t3\t0\t1\t0\t1\n"
                        "3\t0\t0\t0\t3\t0\t1\t0\t1\n");
-    EXPECT_EQ(strs, "ATA     \tST3500418AS     \t1.0 \n"
+    EXPECT_EQ(strs, "ATA     \tORVD-500DSK     \t1.0 \n"
                     "Orvan   \tORV-1           \t1.0 \n"
                     "RaidCtrl\tIn Band Device  \t1.0 \n");
     sSG_DEVICE_ENTRY entry;
@@ -145,7 +145,7 @@ TEST_F(SimHostTest, InbandDeviceAnswersReadsAcknowledgesWritesAndRefusesWithSens
     sSimFaultOptions faults;
     faults.forcedStatus[0x30] = 0x41;
     faults.forcedStatus[0x31] = 0x46;
-    bench.AddPlain(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ST3500418AS");
+    bench.AddPlain(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ORVD-500DSK");
     const int device = bench.AddInband("ORV-1", faults);
     CSimUnit &direct = bench.Unit("ORV-1");
 

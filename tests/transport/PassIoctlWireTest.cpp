@@ -19,7 +19,7 @@ const char kOtherDevices[] = "0\t0\t0\t0\t0\t1\t1\t0\t1\n"
                              "0\t0\t1\t0\t5\t0\t1\t0\t1\n"
                              "1\t0\t16\t0\t3\t0\t1\t0\t1\n"
                              "2\t0\t0\t0\t3\t0\t1\t0\t1\n";
-const char kOtherStrs[] = "ATA     \tST3500418AS     \tCC38\n"
+const char kOtherStrs[] = "ATA     \tORVD-500DSK     \tCC38\n"
                           "HL-DT-ST\tDVDRAM GH22NS50 \tTN03\n"
                           "Seagate \tOrvan lookalike \t0001\n"
                           "Orvan   \tVirtual Disk    \t1.00\n";

@@ -1,4 +1,4 @@
-// The frame every command handler follows: word count checks, help, the system information
+// The dispatch every command handler goes through: word count checks, help, the system information
 // read and the sub-command dispatch.
 #include <strings.h>
 
@@ -50,51 +50,51 @@ unsigned int COrvlibCLI::ReadSysInfo()
     return OrvGetSysInfo(&info);
 }
 
-int COrvlibCLI::DispatchSubCommand(const CommandFrame &frame, int argc, char **argv, const char *unknownMessage)
+int COrvlibCLI::DispatchSubCommand(const CommandDispatch &dispatch, int argc, char **argv, const char *unknownMessage)
 {
-    for (const SubCommand &sub : frame.subCommands) {
+    for (const SubCommand &sub : dispatch.subCommands) {
         if (strcasecmp(sub.word, argv[0]) == 0) {
             return (this->*sub.handler)(argc - 1, argv + 1);
         }
     }
-    if (frame.unknownSubCommand != nullptr) {
-        return (this->*frame.unknownSubCommand)(argc, argv);
+    if (dispatch.unknownSubCommand != nullptr) {
+        return (this->*dispatch.unknownSubCommand)(argc, argv);
     }
     ErrMsg("%s", unknownMessage);
     return 1;
 }
 
-int COrvlibCLI::RunCommandFrame(const CommandFrame &frame, int argc, char **argv)
+int COrvlibCLI::RunCommandDispatch(const CommandDispatch &dispatch, int argc, char **argv)
 {
-    const FrameVariant variant = frame.variant;
-    const bool wrongCount = variant == FrameVariant::SingleWord ? argc != 1 : argc == 0;
+    const DispatchVariant variant = dispatch.variant;
+    const bool wrongCount = variant == DispatchVariant::SingleWord ? argc != 1 : argc == 0;
     if (wrongCount) {
-        return RefuseWithUsage(UsageMessage(frame.command));
+        return RefuseWithUsage(UsageMessage(dispatch.command));
     }
     // A lone help word needs no controller, except for the single-word commands.
-    const bool helpFirst = variant == FrameVariant::Standard || variant == FrameVariant::Network;
+    const bool helpFirst = variant == DispatchVariant::Standard || variant == DispatchVariant::Network;
     if (helpFirst && argc == 1 && IsHelpWord(argv[0])) {
-        (this->*frame.help)();
+        (this->*dispatch.help)();
         return 0;
     }
-    if (variant != FrameVariant::Mail) {
+    if (variant != DispatchVariant::Mail) {
         unsigned int status = ReadSysInfo();
         if (status != 0) {
-            if (frame.reportsSysInfoFailure) {
+            if (dispatch.reportsSysInfoFailure) {
                 GuiErrMsg(status);
             }
             return static_cast<int>(status);
         }
     }
-    // Past the system information read, the other frames take a help word whatever follows it.
-    if (variant != FrameVariant::Standard && IsHelpWord(argv[0])) {
-        (this->*frame.help)();
+    // Past the system information read, the other dispatches take a help word whatever follows it.
+    if (variant != DispatchVariant::Standard && IsHelpWord(argv[0])) {
+        (this->*dispatch.help)();
         return 0;
     }
-    if (frame.needsNetworkPort && GetCachedSysInfo().gsiHasNetwork == 0) {
+    if (dispatch.needsNetworkPort && GetCachedSysInfo().gsiHasNetwork == 0) {
         ErrMsg("This Controller Has No Onboard NIC.");
         return 1;
     }
-    const bool networkFrame = variant == FrameVariant::Network || variant == FrameVariant::Mail;
-    return DispatchSubCommand(frame, argc, argv, networkFrame ? "Invalid Command." : "Invalid command.");
+    const bool networkDispatch = variant == DispatchVariant::Network || variant == DispatchVariant::Mail;
+    return DispatchSubCommand(dispatch, argc, argv, networkDispatch ? "Invalid Command." : "Invalid command.");
 }

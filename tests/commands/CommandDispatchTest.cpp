@@ -1,5 +1,5 @@
-// The frame every command handler follows: word counts, help words, the system information
-// read and the sub-command dispatch, for each frame variant.
+// The dispatch every command handler follows: word counts, help words, the system information
+// read and the sub-command dispatch, for each dispatch variant.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,7 +28,7 @@ public:
     std::vector<std::string> calls;
 };
 
-using Variant = COrvlibCLI::FrameVariant;
+using Variant = COrvlibCLI::DispatchVariant;
 
 struct Case {
     Variant variant;
@@ -51,7 +51,7 @@ std::vector<Case> Cases()
 {
     const auto S = Variant::Standard, W = Variant::SingleWord, N = Variant::Network, M = Variant::Mail;
     return {
-        // standard frame
+        // standard dispatch
         {S, false, false, false, {}, true, true, 1, kUsage, {}, 0},
         {S, false, false, false, {"-h"}, false, true, 0, "HELP\n", {}, 0},
         {S, false, false, false, {"-HELP"}, false, true, 0, "HELP\n", {}, 0},
@@ -60,14 +60,14 @@ std::vector<Case> Cases()
         {S, false, false, false, {"inf"}, true, true, 1, "ErrMsg: Invalid command.\n", {}, 1},
         {S, false, false, false, {"info"}, false, true, 0x14, "", {}, 1},
         {S, false, true, false, {"info"}, false, true, 0x14, "GuiErrMsg<0x14>: Unknown Status.\n", {}, 1},
-        // single-word frame: even help needs a controller that answers
+        // single-word dispatch: even help needs a controller that answers
         {W, false, false, true, {}, true, true, 1, kUsage, {}, 0},
         {W, false, false, true, {"info", "x"}, true, true, 1, kUsage, {}, 0},
         {W, false, false, true, {"-h"}, false, true, 0x14, "", {}, 1},
         {W, false, false, true, {"-h"}, true, true, 0, "HELP\n", {}, 1},
         {W, false, false, true, {"info"}, true, true, 0, "", {"info/0"}, 1},
         {W, false, false, true, {"what"}, true, true, 7, "", {"unknown/what/1"}, 1},
-        // network frame
+        // network dispatch
         {N, true, false, false, {}, true, true, 1, kUsage, {}, 0},
         {N, true, false, false, {"-h"}, false, false, 0, "HELP\n", {}, 0},
         {N, true, false, false, {"-h", "more"}, true, false, 0, "HELP\n", {}, 1},
@@ -97,7 +97,7 @@ FakeTransport::Answer Reply(const sSYSTEM_INFO &info)
     return FakeTransport::Reply(body);
 }
 
-TEST(CommandFrame, Variants)
+TEST(CommandDispatch, Variants)
 {
     for (const Case &c : Cases()) {
         FrameController controller;
@@ -112,12 +112,13 @@ TEST(CommandFrame, Variants)
         const COrvlibCLI::SubCommand subs[] = {
             {"info", static_cast<COrvlibCLI::SubCommandHandler>(&FrameController::Info)},
         };
-        COrvlibCLI::CommandFrame frame{c.variant == Variant::Standard && c.reportsFailure ? "sys" : "rsf", c.variant,
-                                       subs, static_cast<COrvlibCLI::HelpPrinter>(&FrameController::Help)};
-        frame.reportsSysInfoFailure = c.reportsFailure;
-        frame.needsNetworkPort = c.needsNetworkPort;
+        COrvlibCLI::CommandDispatch dispatch{c.variant == Variant::Standard && c.reportsFailure ? "sys" : "rsf",
+                                             c.variant, subs,
+                                             static_cast<COrvlibCLI::HelpPrinter>(&FrameController::Help)};
+        dispatch.reportsSysInfoFailure = c.reportsFailure;
+        dispatch.needsNetworkPort = c.needsNetworkPort;
         if (c.withUnknownHandler) {
-            frame.unknownSubCommand = static_cast<COrvlibCLI::SubCommandHandler>(&FrameController::Unknown);
+            dispatch.unknownSubCommand = static_cast<COrvlibCLI::SubCommandHandler>(&FrameController::Unknown);
         }
         std::vector<std::string> words = c.words;
         std::vector<char *> argv;
@@ -128,9 +129,10 @@ TEST(CommandFrame, Variants)
         OutputCapture capture;
         std::string label = (c.words.empty() ? std::string("(none)") : c.words[0]) + " variant " +
                             std::to_string(static_cast<int>(c.variant));
-        EXPECT_EQ(controller.RunCommandFrame(frame, static_cast<int>(argv.size()), argv.data()), c.result) << label;
+        EXPECT_EQ(controller.RunCommandDispatch(dispatch, static_cast<int>(argv.size()), argv.data()), c.result)
+            << label;
         std::string expected = c.output;
-        if (expected == kUsage && frame.command == std::string("sys")) {
+        if (expected == kUsage && dispatch.command == std::string("sys")) {
             expected = kSysUsage;
         }
         EXPECT_EQ(capture.Text(), expected) << label;
@@ -139,7 +141,7 @@ TEST(CommandFrame, Variants)
     }
 }
 
-TEST(CommandFrame, UsageMessages)
+TEST(CommandDispatch, UsageMessages)
 {
     struct Row {
         const char *command;

@@ -1,4 +1,4 @@
-#include "commands/RsfSupport.h"
+#include "commands/ArraySupport.h"
 
 #include <strings.h>
 
