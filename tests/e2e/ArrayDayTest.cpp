@@ -12,8 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/Process.h"
-#include "tests/e2e/SimProcess.h"
+#include "tests/e2e/CliOnSim.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ struct DayProfile {
     std::string firstVolume;   // list line of the profile's volume set
 };
 
-class ArrayDay : public ::testing::TestWithParam<DayProfile> {
+class ArrayDay : public ::testing::TestWithParam<DayProfile>, protected CliOnSim {
 protected:
     void SetUp() override
     {
@@ -57,18 +56,6 @@ protected:
         ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", GetParam().name, "--state", statePath})) << sim.Error();
     }
 
-    // orvcli curctrl=127.0.0.1 port=P <words>
-    ProcessResult Cli(const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); }
-    void Expect(const std::vector<std::string> &words, const std::string &output, int status)
-    {
-        ProcessResult result = Cli(words);
-        std::string line;
-        for (const std::string &word : words) {
-            line += word + " ";
-        }
-        EXPECT_EQ(result.output, output) << line;
-        EXPECT_EQ(result.exitStatus, status) << line;
-    }
     // Waits for volume set number `vol` to reach the normal state.
     bool WaitNormal(const std::string &vol)
     {
@@ -108,7 +95,6 @@ protected:
                kRule43 + kOk;
     }
 
-    SimProcess sim;
     std::string directory;
     std::string statePath;
 };
@@ -208,9 +194,9 @@ TEST_P(ArrayDay, RaidSetsHotSparesAndVolumeSets)
 // protecting both raid sets until it is deleted as a whole.
 TEST(ArrayRaid50, StripedOverTwoRaidSets)
 {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata"})) << sim.Error();
-    auto cli = [&sim](const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); };
+    CliOnSim session;
+    ASSERT_TRUE(session.Start({"--profile", "sata"})) << session.sim.Error();
+    auto cli = [&session](const std::vector<std::string> &words) { return session.Cli(words); };
     EXPECT_EQ(cli({"rsf", "create", "drv=6~8", "name=Data"}).output, kOk);
     EXPECT_EQ(cli({"vsf", "create5060", "raid=1~9", "capacity=20", "level=50"}).output,
               "ErrMsg: Maximum Eight RaidSet Supported For Raid30/50/60.\n");

@@ -14,8 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/Process.h"
-#include "tests/e2e/SimProcess.h"
+#include "tests/e2e/CliOnSim.h"
 
 namespace {
 
@@ -27,21 +26,10 @@ const std::string kUsage = "ErrMsg: Invalid Parameter. Use \"disk -h\" For Detai
 const std::string kChannelHeader = "  # Ch# ModelName                       Capacity  Usage\n";
 const std::string kSasHeader = "  # Enc# Slot#   ModelName                        Capacity  Usage\n";
 
-class DiskCommand : public ::testing::Test {
+class DiskCommand : public ::testing::Test, protected CliOnSim {
 protected:
     void Start(const char *profile) { ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", profile})) << sim.Error(); }
 
-    ProcessResult Cli(const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); }
-    void Expect(const std::vector<std::string> &words, const std::string &output, int status)
-    {
-        ProcessResult result = Cli(words);
-        std::string line;
-        for (const std::string &word : words) {
-            line += word + " ";
-        }
-        EXPECT_EQ(result.output, output) << line;
-        EXPECT_EQ(result.exitStatus, status) << line;
-    }
     // Row n of the `disk info` list (1-based, after header and rule).
     std::string ListRow(int n)
     {
@@ -64,8 +52,6 @@ protected:
         }
         return false;
     }
-
-    SimProcess sim;
 };
 
 size_t Count(const std::string &text, const std::string &what)

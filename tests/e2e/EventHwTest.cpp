@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Process.h"
-#include "tests/e2e/SimProcess.h"
+#include "tests/e2e/CliOnSim.h"
 
 namespace {
 
@@ -18,22 +17,6 @@ const std::string kRule53 = std::string(53, '=') + "\n";
 const std::string kRule79 = std::string(79, '=') + "\n";
 const std::string kEventHeader = "Date-Time               Device              Event Type\t       \n" + kRule79;
 const std::string kTimeText = "YYYY-MM-DD  hh:mm:ss";
-
-class CliOnSim {
-public:
-    bool Start(const std::vector<std::string> &args) { return sim.Start(ORVSIM_PATH, args); }
-    ProcessResult Run(const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); }
-    SimProcess sim;
-};
-
-std::string Join(const std::vector<std::string> &words)
-{
-    std::string line;
-    for (const std::string &word : words) {
-        line += word + " ";
-    }
-    return line;
-}
 
 // True when line starts with "YYYY-MM-DD  hh:mm:ss"; at receives that time.
 bool CalendarStamp(const std::string &line, struct tm &at)
@@ -101,7 +84,7 @@ TEST_P(HwInfo, WholeScreen)
 {
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", GetParam().profile})) << cli.sim.Error();
-    ProcessResult result = cli.Run({"hw", "info"});
+    ProcessResult result = cli.Cli({"hw", "info"});
     EXPECT_EQ(result.output, GetParam().screen);
     EXPECT_EQ(result.exitStatus, 0);
 }
@@ -238,11 +221,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(cli.Start({"--profile", GetParam().profile})) << cli.sim.Error(); }
     void Expect(const std::vector<std::string> &words, const std::string &output, int status)
     {
-        ProcessResult result = cli.Run(words);
-        EXPECT_EQ(WithoutTimes(result.output), output) << Join(words);
-        EXPECT_EQ(result.exitStatus, status) << Join(words);
+        ProcessResult result = cli.Cli(words);
+        EXPECT_EQ(WithoutTimes(result.output), output) << JoinWords(words);
+        EXPECT_EQ(result.exitStatus, status) << JoinWords(words);
     }
-    void Run(const std::vector<std::string> &words) { ASSERT_EQ(cli.Run(words).output, kOk) << Join(words); }
+    void Run(const std::vector<std::string> &words) { ASSERT_EQ(cli.Cli(words).output, kOk) << JoinWords(words); }
     CliOnSim cli;
 };
 
@@ -280,10 +263,10 @@ TEST(EventLogRing, FullLogShowsItsNewestEvents)
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", "ext7105"})) << cli.sim.Error();  // room for 64 events
     for (int i = 0; i < 33; ++i) {
-        ASSERT_EQ(cli.Run({"rsf", "createhs", "drv=5"}).exitStatus, 0);
-        ASSERT_EQ(cli.Run({"rsf", "deletehs", "drv=5"}).exitStatus, 0);
+        ASSERT_EQ(cli.Cli({"rsf", "createhs", "drv=5"}).exitStatus, 0);
+        ASSERT_EQ(cli.Cli({"rsf", "deletehs", "drv=5"}).exitStatus, 0);
     }
-    ProcessResult result = cli.Run({"event", "info"});
+    ProcessResult result = cli.Cli({"event", "info"});
     std::string lines;
     for (int i = 0; i < 32; ++i) {
         lines += EventLine("Channel#5", "Removed") + EventLine("Channel#5", "Added");
@@ -337,9 +320,9 @@ TEST(EventHwFrame, WordsHelpAndUnknownSubCommands)
         {{"hw", "-help"}, kHwHelp, 0},
     };
     for (const Case &c : cases) {
-        ProcessResult result = cli.Run(c.words);
-        EXPECT_EQ(result.output, c.output) << Join(c.words);
-        EXPECT_EQ(result.exitStatus, c.status) << Join(c.words);
+        ProcessResult result = cli.Cli(c.words);
+        EXPECT_EQ(result.output, c.output) << JoinWords(c.words);
+        EXPECT_EQ(result.exitStatus, c.status) << JoinWords(c.words);
     }
 }
 
@@ -349,7 +332,7 @@ TEST(EventHwFrame, HelpNeedsAnAnsweringController)
 {
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--silent-after", "2"})) << cli.sim.Error();
-    ProcessResult result = cli.Run({"event", "-h"});
+    ProcessResult result = cli.Cli({"event", "-h"});
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.exitStatus, 0x14);  // reply time-out, without a message
 }
@@ -383,9 +366,9 @@ TEST(EventHwFrame, RefusalsArePrintedWithTheirStatus)
     for (const Case &c : cases) {
         CliOnSim cli;
         ASSERT_TRUE(cli.Start(c.simArgs)) << cli.sim.Error();
-        ProcessResult result = cli.Run(c.words);
-        EXPECT_EQ(result.output, c.output) << Join(c.simArgs) << Join(c.words);
-        EXPECT_EQ(result.exitStatus, c.status) << Join(c.simArgs) << Join(c.words);
+        ProcessResult result = cli.Cli(c.words);
+        EXPECT_EQ(result.output, c.output) << JoinWords(c.simArgs) << JoinWords(c.words);
+        EXPECT_EQ(result.exitStatus, c.status) << JoinWords(c.simArgs) << JoinWords(c.words);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/e2e/Process.h"
 
+#include "tests/e2e/ChildExec.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -33,17 +35,7 @@ ProcessResult RunProcess(const std::string &program, const std::vector<std::stri
         CloseBoth(in);
         CloseBoth(out);
         CloseBoth(err);
-        for (const std::string &setting : environment) {
-            putenv(strdup(setting.c_str()));
-        }
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const std::string &arg : args) {
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecProgram(program, args, environment);
     }
     close(in[0]);
     close(out[1]);

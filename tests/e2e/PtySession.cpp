@@ -1,5 +1,7 @@
 #include "tests/e2e/PtySession.h"
 
+#include "tests/e2e/ChildExec.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -46,22 +48,8 @@ bool PtySession::Start(const std::string &program, const std::vector<std::string
         return false;
     }
     if (pid == 0) {
-        // Never outlive the test that started it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) {
-            _exit(127);
-        }
-        for (const std::string &setting : environment) {
-            putenv(strdup(setting.c_str()));
-        }
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const std::string &arg : args) {
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        DieWithParent(parent, SIGKILL);
+        ExecProgram(program, args, environment);
     }
     fcntl(master, F_SETFD, FD_CLOEXEC);
     return true;

@@ -2,91 +2,15 @@
 // pseudo-terminal, the identification probe, and whole exchanges.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "lib/COrvlib.h"
+#include "tests/e2e/SimProcess.h"
 #include "transport/LinuxCommInterface.h"
 
 namespace {
-
-// orvsim with --pty, stopped when the object goes away.
-class PtySimulator {
-public:
-    explicit PtySimulator(const std::vector<std::string> &options)
-    {
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        const pid_t parent = getpid();
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) {
-                _exit(127);
-            }
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            std::vector<std::string> words = {ORVSIM_PATH, "--listen", "127.0.0.1:0", "--pty"};
-            words.insert(words.end(), options.begin(), options.end());
-            std::vector<char *> argv;
-            for (std::string &word : words) {
-                argv.push_back(word.data());
-            }
-            argv.push_back(nullptr);
-            execv(ORVSIM_PATH, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        output = out[0];
-        path = ReadPtyLine();
-    }
-    ~PtySimulator()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output >= 0) {
-            close(output);
-        }
-    }
-    const std::string &Path() const { return path; }
-
-private:
-    // The terminal's path from the "pty <path>" line, empty if none comes.
-    std::string ReadPtyLine()
-    {
-        std::string line;
-        for (;;) {
-            pollfd fd = {output, POLLIN, 0};
-            char c = 0;
-            if (poll(&fd, 1, 10000) <= 0 || read(output, &c, 1) != 1) {
-                return "";
-            }
-            if (c != '\n') {
-                line += c;
-            } else if (line.rfind("pty ", 0) == 0) {
-                return line.substr(4);
-            } else {
-                line.clear();
-            }
-        }
-    }
-
-    pid_t pid = -1;
-    int output = -1;
-    std::string path;
-};
 
 // The real system, with /dev/ttyS0 standing for the simulator's terminal.
 class SerialHost : public COrvRealHost {
@@ -103,9 +27,11 @@ private:
 
 TEST(SerialLineTest, ControllerOnThePseudoTerminalIsIdentifiedAndAnswers)
 {
-    PtySimulator simulator({"--profile", "sas"});
-    ASSERT_FALSE(simulator.Path().empty());
-    SerialHost host(simulator.Path());
+    SimProcess simulator;
+    ASSERT_TRUE(simulator.Start(ORVSIM_PATH, {"--pty", "--profile", "sas"})) << simulator.Error();
+    const std::string terminal = simulator.WaitForLine("pty ");
+    ASSERT_FALSE(terminal.empty());
+    SerialHost host(terminal);
     COrvHostScope scope(host);
 
     auto *transport = new LinuxCommInterface();

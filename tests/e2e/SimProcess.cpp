@@ -1,5 +1,7 @@
 #include "tests/e2e/SimProcess.h"
 
+#include "tests/e2e/ChildExec.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,7 +27,7 @@ long long NowMs()
 
 // Reads standard output until the ready line is complete; false on end of
 // output or when the time is up.
-bool ReadReadyLine(int fd, std::string &line)
+bool ReadLineStartingWith(int fd, const std::string &prefix, std::string &line)
 {
     std::string seen;
     const long long deadline = NowMs() + kReadyWaitMs;
@@ -42,8 +44,8 @@ bool ReadReadyLine(int fd, std::string &line)
             seen += c;
             continue;
         }
-        if (seen.rfind(kReadyPrefix, 0) == 0) {
-            line = seen.substr(sizeof(kReadyPrefix) - 1);
+        if (seen.rfind(prefix, 0) == 0) {
+            line = seen.substr(prefix.size());
             return true;
         }
         seen.clear();
@@ -76,29 +78,19 @@ bool SimProcess::Start(const std::string &program, const std::vector<std::string
         return false;
     }
     if (pid == 0) {
-        // Never outlive the test that started it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(127);
-        }
+        DieWithParent(parent, SIGTERM);
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        std::vector<std::string> words{program, "--listen", listen};
+        std::vector<std::string> words{"--listen", listen};
         words.insert(words.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        ExecProgram(program, words);
     }
     close(out[1]);
     outFd = out[0];
 
     std::string where;
-    const size_t colon = ReadReadyLine(outFd, where) ? where.rfind(':') : std::string::npos;
+    const size_t colon = ReadLineStartingWith(outFd, kReadyPrefix, where) ? where.rfind(':') : std::string::npos;
     if (colon == std::string::npos) {
         error = "orvsim did not report ready (" + listen + ")";
         Kill();
@@ -107,6 +99,12 @@ bool SimProcess::Start(const std::string &program, const std::vector<std::string
     address = where.substr(0, colon);
     port = static_cast<uint16_t>(std::stoi(where.substr(colon + 1)));
     return true;
+}
+
+std::string SimProcess::WaitForLine(const std::string &prefix)
+{
+    std::string rest;
+    return outFd >= 0 && ReadLineStartingWith(outFd, prefix, rest) ? rest : "";
 }
 
 bool SimProcess::StartOnDefaultPort(const std::string &program, const std::vector<std::string> &args)

@@ -26,6 +26,10 @@ public:
     // a few addresses when one is taken.
     bool StartOnDefaultPort(const std::string &program, const std::vector<std::string> &args);
 
+    // The rest of the next line of its standard output that starts with
+    // prefix (waiting up to 10 seconds), empty when none comes.
+    std::string WaitForLine(const std::string &prefix);
+
     // SIGTERM, then SIGKILL if it has not ended within 5 seconds.
     void Stop();
     // SIGKILL at once, as a crash.
