@@ -20,6 +20,11 @@ void SimAddVolumeCommands(CSimCommandTable &table);  // 0x60 .. 0x65
 // The engine calls it before each request.
 void SimAdvanceArrayWork(CSimController &model);
 
+// A drive fails: it leaves its raid set as a missing member (the raid set
+// degrades, its volume sets degrade or fail by their level) or stops being a
+// hot spare, and the events are recorded. Nothing happens for an empty slot.
+void SimFailDrive(CSimController &model, CSimDriveAddr addr);
+
 // Work speed: sectors of a volume's capacity processed per second.
 constexpr uint64_t SIM_WORK_SECTORS_PER_SECOND = 2000000000ull / 512;
 

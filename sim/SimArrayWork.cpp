@@ -125,3 +125,66 @@ void SimAdvanceArrayWork(CSimController &model)
         Advance(model, static_cast<int>(v), seconds);
     }
 }
+
+namespace {
+
+// Missing members a volume set of this level survives.
+size_t Tolerance(uint8_t level)
+{
+    switch (level) {
+    case GUI_LEVEL_RAID10:
+    case GUI_LEVEL_RAID3:
+    case GUI_LEVEL_RAID5:
+        return 1;
+    case GUI_LEVEL_RAID6:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+constexpr uint8_t SIM_EVT_RAIDSET_DEGRADED = 4;
+constexpr uint8_t SIM_EVT_VOLUME_DEGRADED = 11;
+constexpr uint8_t SIM_EVT_VOLUME_FAILED = 12;
+constexpr uint8_t SIM_EVT_DEVICE_FAILED = 7;
+
+}  // namespace
+
+void SimFailDrive(CSimController &model, CSimDriveAddr addr)
+{
+    CSimDrive *drive = model.FindDrive(addr);
+    if (drive == nullptr || drive->failed) {
+        return;
+    }
+    const int raidSet = model.RaidSetOf(addr);
+    drive->failed = true;
+    drive->hotSpare = false;
+    model.RecordEvent(EVT_DEVICE, SIM_EVT_DEVICE_FAILED, addr.slot, model.DriveName(addr));
+    model.MarkChanged();
+    if (raidSet < 0) {
+        return;
+    }
+    CSimRaidSet &set = model.raidSets[raidSet];
+    size_t missing = 0;
+    for (CSimMember &member : set.members) {
+        if (!member.missing && member.addr == addr) {
+            member.missing = true;
+        }
+        missing += member.missing ? 1 : 0;
+    }
+    set.degraded = true;
+    model.RecordEvent(EVT_RAIDSET, SIM_EVT_RAIDSET_DEGRADED, 0, set.name);
+    for (int v : set.volumes) {
+        CSimVolume &vol = model.volumes[v];
+        if (!vol.exists) {
+            continue;
+        }
+        if (missing > Tolerance(vol.level)) {
+            vol.state = GUI_VOL_FAILED;
+            vol.progress = 0;
+            VolumeEvent(model, v, SIM_EVT_VOLUME_FAILED);
+        } else {
+            VolumeEvent(model, v, SIM_EVT_VOLUME_DEGRADED);
+        }
+    }
+}

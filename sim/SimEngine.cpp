@@ -81,6 +81,12 @@ std::vector<uint8_t> CSimEngine::Answer(const uint8_t *frame, size_t length)
 sSimReply CSimEngine::Process(const uint8_t *frame, size_t length)
 {
     requests++;
+    for (sSimDriveFault &fault : faults.failDrives) {
+        if (!fault.done && requests > fault.afterRequests) {
+            fault.done = true;
+            SimFailDrive(model, fault.addr);
+        }
+    }
     sSimReply reply;
     if (faults.silentAfter && requests > *faults.silentAfter) {
         return reply;

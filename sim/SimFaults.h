@@ -5,6 +5,16 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
+
+#include "sim/SimModelTypes.h"
+
+// A drive that fails once the controller has answered a number of requests.
+struct sSimDriveFault {
+    CSimDriveAddr addr;
+    uint64_t afterRequests = 0;
+    bool done = false;
+};
 
 struct sSimFaultOptions {
     uint32_t dropEvery = 0;                   // the reply to every N-th request is lost
@@ -14,10 +24,11 @@ struct sSimFaultOptions {
     uint32_t splitBytes = 0;                  // replies go out in pieces of at most this many bytes (0: whole)
     std::optional<uint64_t> silentAfter;      // no answer at all after this many requests
     std::map<uint8_t, uint8_t> forcedStatus;  // command code -> status reply, without executing it
+    std::vector<sSimDriveFault> failDrives;   // drives to fail while serving
 
     bool Any() const
     {
         return dropEvery || duplicateEvery || corruptEvery || delayMs || splitBytes || silentAfter ||
-               !forcedStatus.empty();
+               !forcedStatus.empty() || !failDrives.empty();
     }
 };

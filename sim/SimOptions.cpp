@@ -37,7 +37,10 @@ const char *SimUsage()
            "  --corrupt N          give the reply to every N-th request a wrong checksum\n"
            "  --fail CODE=STATUS   answer command CODE with the status STATUS without executing\n"
            "                       it (numbers decimal or 0x hexadecimal; may be repeated)\n"
-           "  --silent-after N     answer the first N requests, then nothing at all\n";
+           "  --silent-after N     answer the first N requests, then nothing at all\n"
+           "  --fail-drive D[@N]   fail drive D (a channel, or ENCLOSURE:SLOT, numbered from 1\n"
+           "                       as \"disk info\" shows them) once N requests have been\n"
+           "                       answered (default 0: before the first); may be repeated\n";
 }
 
 namespace {
@@ -69,6 +72,35 @@ bool ForcedStatus(const std::string &text, sSimFaultOptions &faults)
         return false;
     }
     faults.forcedStatus[static_cast<uint8_t>(code)] = static_cast<uint8_t>(status);
+    return true;
+}
+
+// "SLOT", "ENC:SLOT", either followed by "@N".
+bool DriveFault(const std::string &text, sSimFaultOptions &faults)
+{
+    sSimDriveFault fault;
+    std::string where = text;
+    const size_t at = text.find('@');
+    if (at != std::string::npos) {
+        if (!SimParseNumber(text.substr(at + 1), fault.afterRequests)) {
+            return false;
+        }
+        where = text.substr(0, at);
+    }
+    uint64_t enclosure = 1, slot = 0;
+    const size_t colon = where.find(':');
+    if (colon != std::string::npos) {
+        if (!Number(where.substr(0, colon), 255, enclosure) || enclosure == 0) {
+            return false;
+        }
+        where = where.substr(colon + 1);
+    }
+    if (!Number(where, 255, slot) || slot == 0) {
+        return false;
+    }
+    // SLOT alone is a channel, or a slot of the first enclosure.
+    fault.addr = {static_cast<uint8_t>(colon == std::string::npos ? 0 : enclosure - 1), static_cast<uint8_t>(slot - 1)};
+    faults.failDrives.push_back(fault);
     return true;
 }
 
@@ -116,6 +148,7 @@ const std::map<std::string, Setter> &ValueOptions()
         {"--split", Count(&sSimFaultOptions::splitBytes, 1400)},
         {"--corrupt", Count(&sSimFaultOptions::corruptEvery, UINT32_MAX)},
         {"--fail", [](const std::string &t, sSimOptions &o) { return ForcedStatus(t, o.faults); }},
+        {"--fail-drive", [](const std::string &t, sSimOptions &o) { return DriveFault(t, o.faults); }},
         {"--silent-after",
          [](const std::string &t, sSimOptions &o) {
              uint64_t value = 0;
