@@ -55,8 +55,14 @@ std::string FieldText(const char *field, size_t width)
 
 std::string Failure(const char *what, uint32_t status)
 {
+    const char *message = GetErrorString(status);
+    if (status == ORV_SEND_TIMEOUT) {
+        message = "the request could not be sent in time.";
+    } else if (status == ORV_REPLY_TIMEOUT) {
+        message = "no reply in time.";
+    }
     char text[160];
-    std::snprintf(text, sizeof text, "%s: %s (0x%02X)", what, GetErrorString(status), static_cast<unsigned>(status));
+    std::snprintf(text, sizeof text, "%s: %s (0x%02X)", what, message, static_cast<unsigned>(status));
     return text;
 }
 
@@ -261,7 +267,7 @@ uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
         static const char *const names[] = {"Power +12.00V", "Power +5.00V", "Power +3.30V", "Power +1.50V"};
         group.sensors.push_back(Sensor("temperature", "Controller Temp", hw.hm7ControllerTemp));
         group.sensors.push_back(Sensor("temperature", "BackPlane Temp", hw.hm7BackplaneTemp));
-        group.sensors.push_back(Fan("Fan Speed", hw.hm7FanSpeed));
+        group.sensors.push_back(Fan("Fan", hw.hm7FanSpeed));
         for (int i = 0; i < 4; ++i) {
             group.sensors.push_back(Voltage(names[i], hw.hm7Voltages[i].hmvNominal, hw.hm7Voltages[i].hmvMeasured));
         }

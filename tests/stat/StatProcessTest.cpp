@@ -1,0 +1,292 @@
+// orvstat as a process against orvsim over UDP, and orvstat-demo on the
+// simulated host: its JSON validates against the schema and agrees with
+// orvcli's screens, promtool accepts its metrics, and check's exit status
+// follows the controllers' health.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "stat/StatOutput.h"
+#include "tests/e2e/Process.h"
+#include "tests/e2e/SimProcess.h"
+#include "tests/stat/StatTestSupport.h"
+
+namespace {
+
+const char *const kProfiles[] = {"sata", "sas", "old", "ext7105", "sata-newmon"};
+
+std::string Target(const SimProcess &sim)
+{
+    return sim.Address() + ":" + std::to_string(sim.Port());
+}
+
+std::unique_ptr<SimProcess> StartSim(const std::vector<std::string> &args)
+{
+    auto sim = std::make_unique<SimProcess>();
+    EXPECT_TRUE(sim->Start(ORVSIM_PATH, args)) << sim->Error();
+    return sim;
+}
+
+ProcessResult Stat(const std::vector<std::string> &args)
+{
+    return RunProcess(ORVSTAT_PATH, args);
+}
+
+// Runs the checker script on a JSON file; with a controller number, also
+// against the four screens of that controller in the folder.
+ProcessResult CheckJson(const ScratchDir &dir, const std::string &json, int controller = 0)
+{
+    std::vector<std::string> args = {STAT_JSON_CHECK, STAT_SCHEMA_PATH, json};
+    if (controller > 0) {
+        args.push_back(std::to_string(controller));
+        for (const char *screen : {"rsf", "vsf", "disk", "hw"}) {
+            args.push_back(dir.File(std::string(screen) + std::to_string(controller) + ".txt"));
+        }
+    }
+    return RunProcess("/usr/bin/python3", args);
+}
+
+// orvcli's four information screens of one controller, into the folder.
+void SaveScreens(const ScratchDir &dir, int controller, const std::string &program,
+                 const std::vector<std::string> &selector, const std::vector<std::string> &environment = {})
+{
+    for (const char *screen : {"rsf", "vsf", "disk", "hw"}) {
+        std::vector<std::string> args = selector;
+        args.push_back(screen);
+        args.push_back("info");
+        const ProcessResult result = RunProcess(program, args, "", environment);
+        ASSERT_EQ(result.exitStatus, 0) << screen << ": " << result.output;
+        WriteText(dir.File(std::string(screen) + std::to_string(controller) + ".txt"), result.output);
+    }
+}
+
+TEST(StatJson, ValidatesAndAgreesWithTheScreensOnEveryProfile)
+{
+    struct Case {
+        std::vector<std::string> simArgs;
+    };
+    std::vector<Case> cases;
+    for (const char *profile : kProfiles) {
+        cases.push_back({{"--profile", profile}});
+    }
+    // A rebuild onto the hot spare, and a raid set left without a member.
+    cases.push_back({{"--profile", "sata", "--fail-drive", "2"}});
+    cases.push_back({{"--profile", "sata-newmon", "--fail-drive", "2"}});
+    cases.push_back({{"--profile", "sas", "--fail-drive", "1:5", "--fail-drive", "1:3"}});
+    for (const Case &c : cases) {
+        const std::string what = testing::PrintToString(c.simArgs);
+        auto sim = StartSim(c.simArgs);
+        ScratchDir dir;
+        const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+        ASSERT_EQ(json.exitStatus, 0) << what << json.errors;
+        WriteText(dir.File("stat.json"), json.output);
+        SaveScreens(dir, 1, ORVCLI_PATH, {"curctrl=" + sim->Address(), sim->PortWord()});
+        const ProcessResult check = CheckJson(dir, dir.File("stat.json"), 1);
+        EXPECT_EQ(check.exitStatus, 0) << what << "\n" << check.output << check.errors << json.output;
+    }
+}
+
+TEST(StatJson, TheDemoAgreesWithOrvcliDemo)
+{
+    ScratchDir state;
+    ScratchDir dir;
+    const std::vector<std::string> environment = {"ORVCLI_DEMO_STATE=" + state.path,
+                                                  "ORVCLI_DEMO_PROFILES=sata,sas,old,ext7105,sata-newmon"};
+    const ProcessResult json = RunProcess(ORVSTAT_DEMO_PATH, {"json", "--events", "5"}, "", environment);
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    WriteText(dir.File("stat.json"), json.output);
+    for (int controller = 1; controller <= 5; ++controller) {
+        SaveScreens(dir, controller, ORVCLI_DEMO_PATH, {"curctrl=" + std::to_string(controller)}, environment);
+        const ProcessResult check = CheckJson(dir, dir.File("stat.json"), controller);
+        EXPECT_EQ(check.exitStatus, 0) << "controller " << controller << "\n" << check.output << check.errors;
+    }
+    // Every controller is reached through the kernel driver, and --ctrl picks among them.
+    EXPECT_EQ(json.output.find("\"reached\":\"ethernet\""), std::string::npos);
+    const ProcessResult picked = RunProcess(ORVSTAT_DEMO_PATH, {"--ctrl", "4", "--ctrl", "2", "json"}, "", environment);
+    ASSERT_EQ(picked.exitStatus, 0) << picked.errors;
+    const size_t second = picked.output.find("\"number\":2,\"reached\":\"pci\"");
+    const size_t fourth = picked.output.find("\"number\":4,\"reached\":\"pci\"");
+    EXPECT_NE(fourth, std::string::npos) << picked.output;
+    EXPECT_NE(second, std::string::npos) << picked.output;
+    EXPECT_LT(fourth, second) << "in the order asked for";
+    EXPECT_EQ(picked.output.find("\"number\":1,\"reached\""), std::string::npos);
+}
+
+TEST(StatJson, EventsAreTheNewestWithIsoTimes)
+{
+    auto sim = StartSim({"--profile", "sata-newmon", "--fail-drive", "2"});
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "--events", "2", "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    // The drive failure recorded three events, newest first: the volume's, the raid set's, the drive's.
+    const size_t events = json.output.find("\"events\":[");
+    ASSERT_NE(events, std::string::npos) << json.output;
+    const std::string list = json.output.substr(events);
+    EXPECT_NE(list.find("\"category\":\"volume_set\",\"device\":\"Volume Set # 000\",\"event\":\"Volume Degraded\"},{"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("\"category\":\"raid_set\",\"device\":\"Raid Set # 000\",\"event\":\"RaidSet Degraded\"}]"),
+              std::string::npos)
+        << list;
+    EXPECT_EQ(list.find("Device Failed"), std::string::npos) << "only the newest two";
+}
+
+TEST(StatCheck, ExitStatusFollowsTheControllersHealth)
+{
+    struct Case {
+        std::vector<std::string> simArgs;
+        int status;
+        const char *line;  // a part of the status line
+    };
+    const Case cases[] = {
+        {{"--profile", "sata"}, 0, "ORVAN OK - 1 controller, 1 raid sets, 1 volume sets, 8 drives healthy | "},
+        {{"--profile", "old"}, 0, "ORVAN OK - "},
+        {{"--profile", "sas"},
+         2,
+         "ORVAN CRITICAL - controller 1 enclosure 2 (ORVAN SAS JBOD 8) power supply 'Power Supply 2' failed | "},
+        {{"--profile", "sata-newmon", "--fail-drive", "2"},
+         2,
+         "ORVAN CRITICAL - controller 1 raid set 1 (Raid Set # 000) has a missing drive; controller 1 volume set 1 "
+         "(Volume Set # 000) degraded"},
+        {{"--profile", "sata", "--fail-drive", "2"},
+         1,
+         "ORVAN WARNING - controller 1 volume set 1 (Volume---VOL#000) rebuilding"},
+        {{"--profile", "sata", "--silent-after", "0"},
+         3,
+         "ORVAN UNKNOWN - controller 1 cannot be read (no answer from "},
+    };
+    for (const Case &c : cases) {
+        auto sim = StartSim(c.simArgs);
+        const ProcessResult result = Stat({"check", "--ctrl", Target(*sim)});
+        EXPECT_EQ(result.exitStatus, c.status) << testing::PrintToString(c.simArgs) << result.output;
+        EXPECT_NE(result.output.find(c.line), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << "one line: " << result.output;
+    }
+}
+
+TEST(StatCheck, UsageErrorsAreUnknownForCheckAndTwoOtherwise)
+{
+    const ProcessResult check = Stat({"check", "--ctrl", "300.1.1.1"});
+    EXPECT_EQ(check.exitStatus, 3);
+    EXPECT_NE(check.errors.find("orvstat: bad controller 300.1.1.1"), std::string::npos) << check.errors;
+    EXPECT_EQ(Stat({"json", "--events", "-1"}).exitStatus, 2);
+    EXPECT_EQ(Stat({"json", "--textfile", "/tmp/x.prom"}).exitStatus, 2);
+    EXPECT_EQ(Stat({}).exitStatus, 2);
+    const ProcessResult help = Stat({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.output.rfind("Usage: orvstat ", 0), 0u) << help.output;
+}
+
+// A controller that does not answer is reported in every output while the
+// others are still read.
+TEST(StatOutputs, ASilentControllerIsReportedAndTheOthersRead)
+{
+    auto healthy = StartSim({"--profile", "sata"});
+    auto silent = StartSim({"--profile", "sas", "--silent-after", "0"});
+    const std::vector<std::string> targets = {"--ctrl", Target(*healthy), "--ctrl", Target(*silent)};
+    ScratchDir dir;
+
+    std::vector<std::string> args = targets;
+    args.push_back("json");
+    const ProcessResult json = Stat(args);
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    WriteText(dir.File("stat.json"), json.output);
+    const ProcessResult valid = CheckJson(dir, dir.File("stat.json"));
+    EXPECT_EQ(valid.exitStatus, 0) << valid.output << valid.errors;
+    EXPECT_NE(json.output.find("\"number\":1,\"reached\":\"ethernet\",\"address\":\"" + Target(*healthy) +
+                               "\",\"up\":true,\"error\":null"),
+              std::string::npos)
+        << json.output;
+    EXPECT_NE(json.output.find("\"number\":2,\"reached\":\"ethernet\",\"address\":\"" + Target(*silent) +
+                               "\",\"up\":false,\"error\":\"no answer from " + Target(*silent) + "\""),
+              std::string::npos)
+        << json.output;
+
+    args = targets;
+    args.push_back("prometheus");
+    const ProcessResult metrics = Stat(args);
+    ASSERT_EQ(metrics.exitStatus, 0) << metrics.errors;
+    EXPECT_NE(metrics.output.find("orv_up{controller=\"1\"} 1\norv_up{controller=\"2\"} 0\n"), std::string::npos)
+        << metrics.output;
+    EXPECT_NE(metrics.output.find("orv_controller_info{controller=\"1\",model=\"ORV-7151\""), std::string::npos);
+    EXPECT_EQ(metrics.output.find("orv_controller_info{controller=\"2\""), std::string::npos);
+
+    args = targets;
+    args.push_back("check");
+    const ProcessResult check = Stat(args);
+    EXPECT_EQ(check.exitStatus, 3) << check.output;
+    EXPECT_NE(check.output.find(" controllers=2;;;0 controllers_up=1;;;0 "), std::string::npos) << check.output;
+}
+
+ProcessResult Promtool(const std::string &file)
+{
+    return RunProcess(PROMTOOL_PATH, {"check", "metrics"}, ReadText(file));
+}
+
+TEST(StatPrometheus, PromtoolAcceptsTheMetricsOfEveryProfile)
+{
+    ASSERT_STRNE(PROMTOOL_PATH, "") << "promtool is missing: scripts/setup installs it (Debian package prometheus)";
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<std::string> args;
+    for (const char *profile : kProfiles) {
+        sims.push_back(StartSim({"--profile", profile}));
+        args.insert(args.end(), {"--ctrl", Target(*sims.back())});
+    }
+    sims.push_back(StartSim({"--profile", "sata", "--fail-drive", "2"}));
+    args.insert(args.end(), {"--ctrl", Target(*sims.back())});
+    ScratchDir dir;
+    const std::string path = dir.File("orvstat.prom");
+    args.insert(args.end(), {"prometheus", "--textfile", path});
+    const ProcessResult written = Stat(args);
+    ASSERT_EQ(written.exitStatus, 0) << written.errors;
+    EXPECT_EQ(written.output, "");
+    EXPECT_EQ(dir.Listing(), "orvstat.prom");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    const std::string text = ReadText(path);
+    const ProcessResult lint = Promtool(path);
+    EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
+    for (const char *sample : {
+             "orv_up{controller=\"6\"} 1\n",
+             "orv_power_supply_ok{controller=\"2\",enclosure=\"2\",sensor=\"Power Supply 2\"} 0\n",
+             "orv_drive_temperature_celsius{controller=\"2\",enclosure=\"1\",slot=\"1\"} 38\n",
+             "orv_raid_set_capacity_bytes{controller=\"1\",raid_set=\"1\"} 2000431448064\n",
+             "orv_volume_work_progress_ratio{controller=\"6\",volume=\"1\",work=\"rebuilding\"} ",
+             "orv_battery_charge_ratio{controller=\"5\",enclosure=\"0\",sensor=\"Battery Status\"} 0.87\n",
+             "orv_voltage_volts{controller=\"4\",enclosure=\"0\",sensor=\"Power +12.00V\"} 12.048\n",
+             "orv_fan_speed_rpm{controller=\"3\",enclosure=\"0\",sensor=\"Fan#1\"} 4218\n",
+             "# TYPE orv_scrape_duration_seconds gauge\norv_scrape_duration_seconds ",
+         }) {
+        EXPECT_NE(text.find(sample), std::string::npos) << sample;
+    }
+}
+
+// Names come from the controller: quotes and backslashes in them must be
+// escaped in label values.
+TEST(StatPrometheus, LabelValuesAreEscaped)
+{
+    ASSERT_STRNE(PROMTOOL_PATH, "");
+    CStatController c;
+    c.number = 1;
+    c.up = true;
+    c.model = "ORV-\"1\"";
+    c.serial = "back\\slash";
+    CStatRaidSet raid;
+    raid.number = 1;
+    raid.name = "say \"hi\" \\o/";
+    raid.state = "normal";
+    c.raidSets.push_back(raid);
+    const std::string text = StatPrometheus({c}, 0.25);
+    EXPECT_NE(text.find("name=\"say \\\"hi\\\" \\\\o/\""), std::string::npos) << text;
+    ScratchDir dir;
+    WriteText(dir.File("m.prom"), text);
+    const ProcessResult lint = Promtool(dir.File("m.prom"));
+    EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
+}
+
+}  // namespace
