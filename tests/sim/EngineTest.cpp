@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "lib/OrvStatus.h"
+#include "sim/SimArray.h"
+#include "sim/SimOptions.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/SystemInfo.h"
+#include "wire/records/InfoRecords.h"
 #include "wire/records/SetupRecords.h"
 
 namespace {
@@ -192,4 +195,64 @@ TEST_F(EngineTest, ForcedStatusSkipsTheCommand)
     std::vector<uint8_t> damaged = Request(ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 0));
     damaged.back() ^= 0xFF;
     EXPECT_EQ(Parse(ORV_CMD_MEMORY_CHANNEL, engine.Process(damaged).frame).status, GUI_CHECKSUM_ERROR);
+}
+
+namespace {
+sSimFaultOptions ParsedFaults(std::vector<std::string> words)
+{
+    std::vector<char *> argv;
+    for (std::string &word : words) {
+        argv.push_back(word.data());
+    }
+    sSimOptions options;
+    std::string error;
+    EXPECT_TRUE(SimParseOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    return options.faults;
+}
+}  // namespace
+
+// --fail-drive: a drive fails once the given number of requests has been
+// answered; a member leaves its raid set missing and the volume sets degrade,
+// a hot spare stops being one, and each is recorded in the event log.
+TEST_F(EngineTest, FailDriveWhileServing)
+{
+    CSimEngine engine(model, ParsedFaults({"--fail-drive", "2@2", "--fail-drive=5"}));
+    const std::vector<uint8_t> sysinfo = Request(ORV_CMD_SYSINFO);
+    const CSimDriveAddr member{0, 1};
+    const CSimDriveAddr spare{0, 4};
+    engine.Process(sysinfo);
+    EXPECT_TRUE(model.FindDrive(spare)->failed);
+    EXPECT_FALSE(model.FindDrive(spare)->hotSpare);
+    engine.Process(sysinfo);
+    EXPECT_FALSE(model.FindDrive(member)->failed);
+    EXPECT_EQ(model.RaidSetOf(member), 0);
+    engine.Process(sysinfo);
+    EXPECT_TRUE(model.FindDrive(member)->failed);
+    EXPECT_EQ(model.RaidSetOf(member), -1);
+    EXPECT_TRUE(model.raidSets[0].members[1].missing);
+    EXPECT_TRUE(model.raidSets[0].degraded);
+    EXPECT_EQ(model.volumes[0].state, 0u) << "a Raid5 volume set survives one missing member";
+    // Newest first: volume degraded, raid set degraded, the member failed, the spare failed.
+    const std::vector<std::pair<uint8_t, uint8_t>> expected = {{2, 11}, {1, 4}, {3, 7}, {3, 7}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(model.events.Newest(i).evCategory, expected[i].first) << i;
+        EXPECT_EQ(model.events.Newest(i).evCode, expected[i].second) << i;
+    }
+}
+
+TEST(SimFailDrive, AVolumeSetFailsWhenItsLevelCannotCoverTheMissingMembers)
+{
+    CManualClock clock;
+    CSimController model{clock};
+    LoadProfile("old", model);  // a two-drive Raid1+0 volume set on drives 1 and 2
+    SimFailDrive(model, {0, 0});
+    EXPECT_EQ(model.volumes[0].state, 0u);
+    SimFailDrive(model, {0, 1});
+    EXPECT_EQ(model.volumes[0].state, GUI_VOL_FAILED);
+    EXPECT_EQ(model.events.Newest(0).evCode, 12);  // Volume Failed
+    // An empty slot or a drive already failed changes nothing.
+    const size_t events = model.events.Size();
+    SimFailDrive(model, {0, 4});
+    SimFailDrive(model, {0, 1});
+    EXPECT_EQ(model.events.Size(), events);
 }

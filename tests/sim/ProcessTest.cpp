@@ -275,6 +275,9 @@ TEST(ProcessTest, CommandLineErrorsAndHelp)
         {{"--drop"}, 2, "needs a value"},
         {{"--password", "not_alnum"}, 2, "bad value for --password"},
         {{"--fail", "0x23"}, 2, "bad value for --fail"},
+        {{"--fail-drive", "0"}, 2, "bad value for --fail-drive"},
+        {{"--fail-drive", "1:0"}, 2, "bad value for --fail-drive"},
+        {{"--fail-drive", "3@x"}, 2, "bad value for --fail-drive"},
         {{"--profile", "no-such-profile", "--listen", "127.0.0.1:0"}, 2, "no profile no-such-profile"},
     };
     for (const auto &c : cases) {
@@ -288,8 +291,9 @@ TEST(ProcessTest, CommandLineErrorsAndHelp)
     COrvsimProcess help({"--help"});
     std::string text = COrvsimProcess::Drain(help.stdoutFd);
     EXPECT_EQ(help.Stop(0), 0);
-    for (const char *option : {"--profile", "--state", "--listen", "--pty", "--password", "--drop", "--delay",
-                               "--duplicate", "--split", "--corrupt", "--fail", "--silent-after", "--help"}) {
+    for (const char *option :
+         {"--profile", "--state", "--listen", "--pty", "--password", "--drop", "--delay", "--duplicate", "--split",
+          "--corrupt", "--fail", "--silent-after", "--fail-drive", "--help"}) {
         EXPECT_NE(text.find(option), std::string::npos) << option;
     }
 }
