@@ -5,12 +5,15 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/CBaseController.h"
@@ -40,6 +43,7 @@ const char kUsage[] = "Usage: orvstat [options] json|prometheus|check\n"
                       "  --events N          newest events in the JSON document (default 20)\n"
                       "  --textfile PATH     prometheus: replace PATH atomically instead of printing\n"
                       "  --temp-warning C    check: a drive above C degrees Celsius is a warning (default 55)\n"
+                      "  --jobs N            read up to N controllers at a time (default 8)\n"
                       "  --help              show this text\n"
                       "  --version           show the version\n"
                       "\n"
@@ -65,6 +69,7 @@ struct COptions {
     CStatReadOptions read;
     CStatCheckOptions check;
     std::string textfile;
+    int jobs = 8;
     bool help = false;
     bool version = false;
 };
@@ -159,6 +164,12 @@ bool ParseOptions(int argc, char **argv, COptions &options, std::string &error)
                 return false;
             }
             options.check.driveTempWarning = static_cast<int>(number);
+        } else if (word == "--jobs") {
+            if (!ParseCount(value, 1, 64, number)) {
+                error = "bad job count " + value + " (1 to 64)";
+                return false;
+            }
+            options.jobs = static_cast<int>(number);
         } else if (word == "--textfile") {
             if (value.empty()) {
                 error = "--textfile needs a file name";
@@ -210,6 +221,55 @@ std::string UtcNow()
     return text;
 }
 
+// Runs the jobs on up to `workers` threads; each job fills its own result.
+// Every controller has its own library object, transport and device lock, so
+// reading several at once shares nothing but the time: a controller that does
+// not answer no longer holds up the others.
+void RunJobs(std::vector<std::function<void()>> &jobs, int workers)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            jobs[i]();
+        }
+    };
+    const int extra = std::min<int>(workers, static_cast<int>(jobs.size())) - 1;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < extra; ++t) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads one controller reached over the network: the address probe, the
+// session start, then the reads.
+void ReadNetworkController(const CTarget &target, const CStatReadOptions &options, CStatController &out)
+{
+    const auto start = std::chrono::steady_clock::now();
+    out.reached = "ethernet";
+    out.address = target.address + ":" + std::to_string(target.port);
+    auto transport = std::make_unique<EthernetInterface>();
+    if (!transport->init(target.address.c_str(), static_cast<short>(target.port))) {
+        out.error = "no answer from " + out.address;
+        out.readSeconds = SecondsSince(start);
+        return;
+    }
+    CBaseController controller;
+    controller.nSourceType = SOURCE_ETHERNET;
+    // The controller owns the transport from here on, whatever the status.
+    controller.OrvInitSession(transport.release());
+    StatReadController(controller, options, out);
+    out.readSeconds = SecondsSince(start);
+}
+
 // Reads the chosen controllers, in the order orvcli lists them: the
 // discovered ones, then those added by address.
 std::vector<CStatController> ReadControllers(const COptions &options)
@@ -218,68 +278,41 @@ std::vector<CStatController> ReadControllers(const COptions &options)
     found.DiscoveryAllDevice();
     const int discovered = found.GetCtrlCount();
 
-    std::vector<CStatController> result;
-    auto readOne = [&](CBaseController &controller, int number, const std::string &address) {
-        CStatController health;
-        health.number = number;
-        health.reached = ReachedWord(controller.nSourceType);
-        health.address = address;
-        StatReadController(controller, options.read, health);
-        result.push_back(std::move(health));
-    };
-    bool any = false;
-    for (const CTarget &target : options.targets) {
-        any = any || target.number > 0;
-    }
+    std::vector<int> picked;  // discovered controllers to read, from 1
+    std::vector<const CTarget *> network;
     if (options.targets.empty()) {
-        for (int i = 0; i < discovered; ++i) {
-            readOne(*found.at(i), i + 1, "");
-        }
-        return result;
-    }
-    if (any) {
-        for (const CTarget &target : options.targets) {
-            if (target.number == 0) {
-                continue;
-            }
-            if (target.number > discovered) {
-                CStatController missing;
-                missing.number = target.number;
-                missing.reached = "unknown";
-                missing.error = "no controller " + std::to_string(target.number) + " found";
-                result.push_back(std::move(missing));
-                continue;
-            }
-            readOne(*found.at(target.number - 1), target.number, "");
+        for (int i = 1; i <= discovered; ++i) {
+            picked.push_back(i);
         }
     }
-    int next = discovered;
     for (const CTarget &target : options.targets) {
-        if (target.number != 0) {
-            continue;
+        if (target.number > 0) {
+            picked.push_back(target.number);
+        } else {
+            network.push_back(&target);
         }
-        const std::string address = target.address + ":" + std::to_string(target.port);
-        const auto start = std::chrono::steady_clock::now();
-        auto transport = std::make_unique<EthernetInterface>();
-        ++next;
-        if (!transport->init(target.address.c_str(), static_cast<short>(target.port))) {
-            CStatController down;
-            down.number = next;
-            down.reached = "ethernet";
-            down.address = address;
-            down.error = "no answer from " + address;
-            down.readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            result.push_back(std::move(down));
-            continue;
-        }
-        CBaseController controller;
-        controller.nSourceType = SOURCE_ETHERNET;
-        // The controller owns the transport from here on, whatever the status.
-        controller.OrvInitSession(transport.release());
-        readOne(controller, next, address);
-        result.back().readSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - result.back().readSeconds;
     }
+    std::vector<CStatController> result(picked.size() + network.size());
+    std::vector<std::function<void()>> jobs;
+    for (size_t i = 0; i < picked.size(); ++i) {
+        CStatController &out = result[i];
+        out.number = picked[i];
+        if (picked[i] > discovered) {
+            out.reached = "unknown";
+            out.error = "no controller " + std::to_string(picked[i]) + " found";
+            continue;
+        }
+        CBaseController *controller = found.at(picked[i] - 1);
+        out.reached = ReachedWord(controller->nSourceType);
+        jobs.push_back([controller, &out, &options]() { StatReadController(*controller, options.read, out); });
+    }
+    for (size_t i = 0; i < network.size(); ++i) {
+        CStatController &out = result[picked.size() + i];
+        out.number = discovered + static_cast<int>(i) + 1;
+        const CTarget *target = network[i];
+        jobs.push_back([target, &out, &options]() { ReadNetworkController(*target, options.read, out); });
+    }
+    RunJobs(jobs, options.jobs);
     return result;
 }
 
