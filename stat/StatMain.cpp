@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -287,7 +288,11 @@ std::vector<CStatController> ReadControllers(const COptions &options)
     }
     for (const CTarget &target : options.targets) {
         if (target.number > 0) {
-            picked.push_back(target.number);
+            // One library object must not be read by two threads at once: a
+            // controller named twice is read once.
+            if (std::find(picked.begin(), picked.end(), target.number) == picked.end()) {
+                picked.push_back(target.number);
+            }
         } else {
             network.push_back(&target);
         }

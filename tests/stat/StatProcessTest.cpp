@@ -106,13 +106,15 @@ TEST(StatJson, TheDemoAgreesWithOrvcliDemo)
     }
     // Every controller is reached through the kernel driver, and --ctrl picks among them.
     EXPECT_EQ(json.output.find("\"reached\":\"ethernet\""), std::string::npos);
-    const ProcessResult picked = RunProcess(ORVSTAT_DEMO_PATH, {"--ctrl", "4", "--ctrl", "2", "json"}, "", environment);
+    const ProcessResult picked =
+        RunProcess(ORVSTAT_DEMO_PATH, {"--ctrl", "4", "--ctrl", "2", "--ctrl", "4", "json"}, "", environment);
     ASSERT_EQ(picked.exitStatus, 0) << picked.errors;
     const size_t second = picked.output.find("\"number\":2,\"reached\":\"pci\"");
     const size_t fourth = picked.output.find("\"number\":4,\"reached\":\"pci\"");
     EXPECT_NE(fourth, std::string::npos) << picked.output;
     EXPECT_NE(second, std::string::npos) << picked.output;
     EXPECT_LT(fourth, second) << "in the order asked for";
+    EXPECT_EQ(picked.output.find("\"number\":4,\"reached\"", fourth + 1), std::string::npos) << "once each";
     EXPECT_EQ(picked.output.find("\"number\":1,\"reached\""), std::string::npos);
 }
 
