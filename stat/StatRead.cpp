@@ -583,6 +583,31 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
         }
         out.volumes.push_back(std::move(volume));
     }
+    // A Raid30/50/60 volume set lives on the raid sets of its parts: the part
+    // volume sets that answer under its name at its address.
+    for (uint32_t i = 0; i < volCount; ++i) {
+        const sGUI_VOLUMESET &spanning = volMap->vmEntries[i].vmeRecord;
+        if ((spanning.gvsFlags & GUI_VOL_SPANNING) == 0) {
+            continue;
+        }
+        std::vector<int> raidSets;
+        for (uint32_t k = 0; k < volCount; ++k) {
+            const sGUI_VOLUMESET &part = volMap->vmEntries[k].vmeRecord;
+            const bool isPart = (part.gvsFlags & (GUI_VOL_SPAN_PART | GUI_VOL_SPANNING)) == GUI_VOL_SPAN_PART;
+            if (isPart && std::memcmp(part.gvsName, spanning.gvsName, sizeof part.gvsName) == 0 &&
+                part.gvsChannel == spanning.gvsChannel && part.gvsId == spanning.gvsId &&
+                part.gvsLun == spanning.gvsLun) {
+                for (int r : out.volumes[k].raidSets) {
+                    if (std::find(raidSets.begin(), raidSets.end(), r) == raidSets.end()) {
+                        raidSets.push_back(r);
+                    }
+                }
+            }
+        }
+        if (!raidSets.empty()) {
+            out.volumes[i].raidSets = raidSets;
+        }
+    }
     return ORV_SUCCESS;
 }
 

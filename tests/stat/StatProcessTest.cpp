@@ -90,6 +90,31 @@ TEST(StatJson, ValidatesAndAgreesWithTheScreensOnEveryProfile)
     }
 }
 
+// A Raid50 volume set made with orvcli: it names both raid sets its parts live on.
+TEST(StatJson, ASpanningVolumeSetNamesTheRaidSetsOfItsParts)
+{
+    auto sim = StartSim({"--profile", "sas"});
+    const std::vector<std::string> selector = {"curctrl=" + sim->Address(), sim->PortWord()};
+    for (std::vector<std::string> words : std::vector<std::vector<std::string>>{
+             {"rsf", "create", "drv=6,7,8", "name=Two"},
+             {"rsf", "create", "drv=13,14,15", "name=Three"},
+             {"vsf", "create5060", "raid=2,3", "capacity=100", "level=50", "name=Span"}}) {
+        words.insert(words.begin(), selector.begin(), selector.end());
+        const ProcessResult made = RunProcess(ORVCLI_PATH, words);
+        ASSERT_EQ(made.exitStatus, 0) << made.output;
+    }
+    ScratchDir dir;
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    EXPECT_NE(json.output.find("\"number\":1,\"name\":\"Span\",\"raid_sets\":[2,3],\"level\":\"raid50\""),
+              std::string::npos)
+        << json.output;
+    WriteText(dir.File("stat.json"), json.output);
+    SaveScreens(dir, 1, ORVCLI_PATH, selector);
+    const ProcessResult check = CheckJson(dir, dir.File("stat.json"), 1);
+    EXPECT_EQ(check.exitStatus, 0) << check.output << check.errors;
+}
+
 TEST(StatJson, TheDemoAgreesWithOrvcliDemo)
 {
     ScratchDir state;
