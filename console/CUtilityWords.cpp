@@ -36,7 +36,8 @@ int32_t ClampToInt32(long value)
     return static_cast<int32_t>(value);
 }
 
-// Reads one number of a drive list; false when the text there is not a number.
+// Reads one number of a drive list; false when the text there is not a number. A number
+// beyond the 32-bit range saturates, so a range's width and its walk never overflow.
 bool ReadListNumber(const char *&cursor, long &number)
 {
     char *end = nullptr;
@@ -44,6 +45,7 @@ bool ReadListNumber(const char *&cursor, long &number)
     if (end == cursor || (number == 0 && *cursor != '0')) {
         return false;
     }
+    number = ClampToInt32(number);
     cursor = end;
     return true;
 }

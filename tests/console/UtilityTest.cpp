@@ -111,6 +111,10 @@ TEST(DriveList, ParsesListsAndRanges)
         {"12a", false, {12}},
         {"1~3~5", false, {1, 2, 3}},
         {"1~100000000", false, {}},
+        // Numbers beyond the 32-bit range saturate; the range walk and its width check must not overflow.
+        {"99999999999999999999", true, {INT32_MAX}},
+        {"2147483647~99999999999999999999", true, {INT32_MAX}},
+        {"1,-99999999999999999999~-9", false, {1}},
     };
     for (const auto &c : cases) {
         Words w({std::string("drv=") + c.value});
