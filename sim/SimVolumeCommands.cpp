@@ -262,8 +262,9 @@ void ModifyVolume(CSimController &model, const sSimRequest &request, CSimRespons
     }
     const _VOLUME_SETTINGS &settings = req.mvrSettings;
     const uint64_t capacity = req.mvrSectors != 0 ? req.mvrSectors : vol.capacity;
-    const bool restripe = settings.vstRaidLevel != vol.level || (8u << settings.vstStripe) != vol.stripeSectors ||
-                          capacity != vol.capacity;
+    // A stripe code beyond the table is a change (refused below), never a shift past the word.
+    const bool newStripe = settings.vstStripe >= GUI_STRIPE_CODES || (8u << settings.vstStripe) != vol.stripeSectors;
+    const bool restripe = settings.vstRaidLevel != vol.level || newStripe || capacity != vol.capacity;
     // Level, stripe and capacity of a Raid30/50/60 volume set stay as created;
     // a capacity only grows.
     if ((restripe && IsSpanVolume(vol)) || capacity < vol.capacity) {

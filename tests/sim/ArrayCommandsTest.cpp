@@ -257,6 +257,7 @@ TEST_F(ArrayCommandsTest, ModifyVolume)
     EXPECT_EQ(modify([](auto &r) { r.mvrSectors = OrvCapacityToSectors(1501); }), GUI_NO_DISK_SPACE);
     EXPECT_EQ(modify([](auto &r) { r.mvrSettings.vstId = 0; }), GUI_INVALID_PARAMETER);  // volume set 0's
     EXPECT_EQ(modify([](auto &r) { r.mvrSettings.vstRaidLevel = GUI_LEVEL_RAID6; }), GUI_INVALID_PARAMETER);
+    EXPECT_EQ(modify([](auto &r) { r.mvrSettings.vstStripe = 174; }), GUI_INVALID_PARAMETER);
     EXPECT_EQ(model.events.Newest(0).evCode, SIM_EVT_COMPLETE_INIT);
 
     // Same settings, a new name: no migration.
