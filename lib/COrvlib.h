@@ -14,6 +14,7 @@
 #include "wire/records/EventRecords.h"
 #include "wire/records/InfoRecords.h"
 #include "wire/records/MonitorRecords.h"
+#include "wire/records/NotifyRecords.h"
 #include "wire/records/SetupRecords.h"
 
 constexpr int ORV_LIB_VERSION = 260;
@@ -152,6 +153,31 @@ public:
     virtual uint32_t OrvCreateVolSetR5060(unsigned char count, unsigned char *raidSets, _VOLUMESET_CAP *cap,
                                           unsigned char gt2tbWin);
 
+    // Slots 78-91: mail and SNMP trap alerts, kept in setup fields. Each needs
+    // the on-board network port (0x48 without it) except the trap ports and,
+    // because the controller's SNMP agent also answers through the controller
+    // channel, the community and the SNMP summary read.
+    virtual uint32_t OrvGetMailInfo(_MAIL_CONFIG *config);
+    // A dotted IPv4 address; 255.255.255.255 is refused.
+    virtual uint32_t OrvSetMailSmtpIp(char *ipText);
+    // Writes the account (at most 49 characters) and then the password (at most
+    // 19); a null or longer one is skipped. The first failed write ends it.
+    virtual uint32_t OrvSetMailSmtpLoginAccount(char *account, char *password);
+    // index 0 is the sender, 1 to 4 the recipients.
+    virtual uint32_t OrvSetMailAddr(unsigned int index, _MAIL_ADDR *address);
+    virtual uint32_t OrvSetMailEvtLevel(unsigned int level);
+    virtual uint32_t OrvSetMailNoEvtFor24Hours(unsigned int on);
+    virtual uint32_t OrvGetSnmpInfo(_SNMP_CONFIG *config);
+    // index 0 to 2.
+    virtual uint32_t OrvSetSnmpTrapIp(unsigned int index, char *ipText);
+    virtual uint32_t OrvSetSnmpTrapPort(unsigned int index, unsigned short port);
+    // The texts are cut to their field (16 characters for the community, 32 for the others).
+    virtual uint32_t OrvSetSnmpCommunity(char *text);
+    virtual uint32_t OrvSetSnmpContact(char *text);
+    virtual uint32_t OrvSetSnmpName(char *text);
+    virtual uint32_t OrvSetSnmpLocation(char *text);
+    virtual uint32_t OrvSetSnmpEvtLevel(unsigned int level);
+
     // One request/reply exchange: sends cmd with inLen parameter bytes and
     // copies the reply body to out when it fits outLen. retLen receives the
     // body length (for ORV_CMD_RAW the raw reply length). The time limit comes
@@ -206,6 +232,11 @@ protected:
     uint32_t WriteSettingByte(int field, unsigned char value, unsigned char limit);
     // A two-byte service port field (HTTP, Telnet, SMTP).
     uint32_t WriteServicePort(int field, unsigned short port);
+    // Every setup page (eight at most) and the layout table; 0x48 when the
+    // controller has no layout.
+    uint32_t ReadSetupArea(unsigned char *pages, int size, int &table);
+    // text, cut to width and zero-padded to it, into one setup field.
+    uint32_t WriteTextField(int field, const char *text, int width);
 
     OrvInterface *pInterface;    // owned from OrvInitSession on
     sSYSTEM_INFO SysInfo;        // refreshed by every successful OrvGetSysInfo
