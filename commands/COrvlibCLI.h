@@ -97,9 +97,54 @@ public:
     int Exe_SAS_Hw_Info_Cmd(int argc, char **argv);
     void Display_Hw_CMD_Help();
 
+    // mail: alerts by mail (needs the on-board network port).
+    int ExeMAILCmd(int argc, char **argv);
+    int Exe_Mail_Set_IpAddr_Cmd(int argc, char **argv);
+    int Exe_Mail_Set_Sender_Cmd(int argc, char **argv);
+    int Exe_Mail_Set_Account_Cmd(int argc, char **argv);
+    // recipient is 1 to 4.
+    int Exe_Mail_Set_MailTo_Cmd(unsigned int recipient, int argc, char **argv);
+    template <unsigned int N> int Exe_Mail_Set_MailToN_Cmd(int argc, char **argv)
+    {
+        return Exe_Mail_Set_MailTo_Cmd(N, argc, argv);
+    }
+    int Exe_Mail_Set_EvtLevel_Cmd(int argc, char **argv);
+    int Exe_Mail_Set_NoLevel_Cmd(int argc, char **argv);
+    int Exe_MAIL_Info_Cmd(int argc = 0, char **argv = nullptr);
+    void Display_MAIL_CMD_Help();
+
+    // snmp: SNMP trap receivers, community and system strings.
+    int ExeSNMPCmd(int argc, char **argv);
+    // trap is 0 to 2.
+    int Exe_Snmp_Set_IpAddr_Cmd(unsigned int trap, int argc, char **argv);
+    int Exe_Snmp_Set_Port_Cmd(unsigned int trap, int argc, char **argv);
+    template <unsigned int N> int Exe_Snmp_Set_IpAddrN_Cmd(int argc, char **argv)
+    {
+        return Exe_Snmp_Set_IpAddr_Cmd(N, argc, argv);
+    }
+    template <unsigned int N> int Exe_Snmp_Set_PortN_Cmd(int argc, char **argv)
+    {
+        return Exe_Snmp_Set_Port_Cmd(N, argc, argv);
+    }
+    int Exe_Snmp_Set_Community_Cmd(int argc, char **argv);
+    int Exe_Snmp_Set_Name_Cmd(int argc, char **argv);
+    int Exe_Snmp_Set_Contact_Cmd(int argc, char **argv);
+    int Exe_Snmp_Set_Location_Cmd(int argc, char **argv);
+    int Exe_Snmp_Set_EvtLevel_Cmd(int argc, char **argv);
+    int Exe_SNMP_Info_Cmd(int argc = 0, char **argv = nullptr);
+    void Display_SNMP_CMD_Help();
+
+    // The password last given for this controller with "set password=".
+    void SavePassword(const char *text);
+    const char *GetPassword() const { return szPassword; }
+
     char szPassword[16];
 
 private:
     int DispatchSubCommand(const CommandDispatch &dispatch, int argc, char **argv, const char *unknownMessage);
     unsigned int ReadSysInfo();
+    // Reads the mail summary for a change of part of it; prints a failure.
+    unsigned int ReadMailConfig(_MAIL_CONFIG &config);
+    // The "p=" value of an SNMP text into a 32-byte field (cut, "NULL" clears); false when absent.
+    bool ReadSnmpText(int argc, char **argv, char (&field)[ORV_SNMP_TEXT_SIZE + 1]);
 };

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "console/CUtility.h"
 
 bool ReadRangedInt(int argc, char **argv, const char *key, int low, int high, const char *message, uint8_t &target)
@@ -47,4 +49,25 @@ bool ReadScsiAddress(int argc, char **argv, uint8_t &channel, uint8_t &id, uint8
     return ReadRangedInt(argc, argv, "ch=", 0, 2, "Unsupported SCSI Channel", channel) &&
            ReadRangedInt(argc, argv, "id=", 0, 15, "Unsupported SCSI ID", id) &&
            ReadRangedInt(argc, argv, "lun=", 0, 7, "Unsupported SCSI LUN", lun);
+}
+
+bool ReadClearableText(int argc, char **argv, const char *key, char *field, size_t width, size_t maxLength,
+                       const char *message)
+{
+    const int index = CUtility::FoundTargetArg(argc, argv, key);
+    if (index < 0) {
+        return true;
+    }
+    const char *value = argv[index] + strlen(key);
+    const size_t length = strlen(value);
+    const bool clear = strcasecmp(value, "NULL") == 0;
+    if (!clear && (length > maxLength || length > width)) {
+        CUtility::ErrMsg("%s", message);
+        return false;
+    }
+    memset(field, 0, width);
+    if (!clear) {
+        memcpy(field, value, length);
+    }
+    return true;
 }

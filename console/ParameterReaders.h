@@ -4,6 +4,7 @@
 // handler reads its options as one chain of conditions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -25,3 +26,10 @@ bool ReadYesNo(int argc, char **argv, const char *key, const char *message, uint
 // A SCSI address's ch= (0..2), id= (0..15) and lun= (0..7), in that order,
 // with the commands' messages for a part out of range.
 bool ReadScsiAddress(int argc, char **argv, uint8_t &channel, uint8_t &id, uint8_t &lun);
+
+// A fixed-width text field (width bytes, zero-padded, not necessarily
+// terminated): the value "NULL" (ignoring case) clears it, any other value of
+// at most maxLength characters replaces it whole. A longer value is refused
+// rather than cut, since a cut name or address would quietly mean another one.
+bool ReadClearableText(int argc, char **argv, const char *key, char *field, size_t width, size_t maxLength,
+                       const char *message);

@@ -238,6 +238,10 @@ int CCLI::Dispatch(int code, int argc, char **argv)
         return controller->ExeHWCmd(argc, argv);
     case CAT_DISK:
         return controller->ExeDISKCmd(argc, argv);
+    case CAT_MAIL:
+        return controller->ExeMAILCmd(argc, argv);
+    case CAT_SNMP:
+        return controller->ExeSNMPCmd(argc, argv);
     default:
         // Command words whose handlers this build does not have.
         return kUnknownCommand;

@@ -95,4 +95,32 @@ TEST(ParameterReaders, ScsiAddressStopsAtTheFirstPartOutOfRange)
     EXPECT_EQ(lun, 7);
 }
 
+TEST(ParameterReaders, ClearableTextReplacesClearsOrRefusesWhole)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool accepted;
+        std::string field;  // all six bytes afterwards
+        const char *printed;
+    } cases[] = {
+        {{"addr=x"}, true, std::string("keep\0\0", 6), ""},
+        {{"name=abc"}, true, std::string("abc\0\0\0", 6), ""},
+        {{"name=abcde"}, true, std::string("abcde\0", 6), ""},
+        {{"name=abcdef"}, false, std::string("keep\0\0", 6), "ErrMsg: too long\n"},  // over maxLength 5
+        {{"name=NULL"}, true, std::string(6, '\0'), ""},
+        {{"name=null"}, true, std::string(6, '\0'), ""},
+        {{"name="}, true, std::string(6, '\0'), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        Words words(c.words);
+        char field[6] = {'k', 'e', 'e', 'p', 0, 0};
+        OutputCapture capture;
+        EXPECT_EQ(ReadClearableText(words.argc(), words.argv(), "name=", field, sizeof(field), 5, "too long"),
+                  c.accepted);
+        EXPECT_EQ(std::string(field, sizeof(field)), c.field);
+        EXPECT_EQ(capture.Text(), c.printed);
+    }
+}
+
 }  // namespace
