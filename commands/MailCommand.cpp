@@ -17,12 +17,6 @@ const char *const szEvtLevelHelpStr[] = {
     "Warning Error Notification", "Information Notification",  "Notification For No Event",
 };
 
-// A fixed-width text up to its first NUL.
-std::string FieldText(const char *field, size_t width)
-{
-    return std::string(field, strnlen(field, width));
-}
-
 // The "p=" integer within [low, high]; prints the refusal.
 bool ReadRequiredLevel(int argc, char **argv, int high, uint8_t &value)
 {
@@ -44,9 +38,9 @@ int COrvlibCLI::ExeMAILCmd(int argc, char **argv)
         {"mailto4", &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<4>},  {"evtlevel", &COrvlibCLI::Exe_Mail_Set_EvtLevel_Cmd},
         {"noevtfor24h", &COrvlibCLI::Exe_Mail_Set_NoLevel_Cmd}, {"info", &COrvlibCLI::Exe_MAIL_Info_Cmd},
     };
-    CommandFrame frame{"mail", FrameVariant::Mail, subCommands, &COrvlibCLI::Display_MAIL_CMD_Help};
-    frame.needsNetworkPort = true;
-    return RunCommandFrame(frame, argc, argv);
+    CommandDispatch dispatch{"mail", DispatchVariant::Mail, subCommands, &COrvlibCLI::Display_MAIL_CMD_Help};
+    dispatch.needsNetworkPort = true;
+    return RunCommandDispatch(dispatch, argc, argv);
 }
 
 unsigned int COrvlibCLI::ReadMailConfig(_MAIL_CONFIG &config)
@@ -148,9 +142,9 @@ int COrvlibCLI::Exe_MAIL_Info_Cmd(int, char **)
     std::memset(&config, 0, sizeof(config));
     const unsigned int status = OrvGetMailInfo(&config);
     if (status == ORV_SUCCESS) {
-        const auto name = [](const _MAIL_ADDR &entry) { return FieldText(entry.maName, sizeof(entry.maName)); };
+        const auto name = [](const _MAIL_ADDR &entry) { return ShownText(entry.maName, sizeof(entry.maName)); };
         const auto address = [](const _MAIL_ADDR &entry) {
-            return FieldText(entry.maAddress, sizeof(entry.maAddress));
+            return ShownText(entry.maAddress, sizeof(entry.maAddress));
         };
         Output("Alert By Mail Configuration\n");
         Output("%s", kMailRule);
@@ -160,17 +154,17 @@ int COrvlibCLI::Exe_MAIL_Info_Cmd(int, char **)
         Output("[Mail Address Configurations]\n");
         Output("  Sender Name               : %s\n", name(config.mcSender).c_str());
         Output("  Mail Address              : %s\n", address(config.mcSender).c_str());
-        Output("  Account                   : %s\n", FieldText(config.mcAccount, sizeof(config.mcAccount)).c_str());
+        Output("  Account                   : %s\n", ShownText(config.mcAccount, sizeof(config.mcAccount)).c_str());
         for (int i = 0; i < ORV_MAIL_RECIPIENTS; ++i) {
             Output("  MailTo Name%d              : %s\n", i + 1, name(config.mcMailTo[i]).c_str());
             Output("  MailTo Address%d           : %s\n", i + 1, address(config.mcMailTo[i]).c_str());
         }
         Output("[Event Notification Configurations]\n");
-        // A level the controller should never hold is shown as a number rather than read past the names.
+        // A level beyond the names is shown as unknown rather than read past them.
         if (config.mcEventLevel < std::size(szEvtLevelHelpStr)) {
             Output("  Event Notification Level  : %s\n", szEvtLevelHelpStr[config.mcEventLevel]);
         } else {
-            Output("  Event Notification Level  : %u\n", config.mcEventLevel);
+            Output("  Event Notification Level  : %s\n", "Unknown");
         }
         Output("  Notification For No Event : %s\n", config.mcNoEventFor24Hours != 0 ? "YES" : "NO");
         Output("%s", kMailRule);

@@ -19,11 +19,6 @@ const char *const szEvtLevelStr[] = {
     "Warning Error Notification", "Information Notification",  "Notification For No Event",
 };
 
-std::string FieldText(const char *field, size_t width)
-{
-    return std::string(field, strnlen(field, width));
-}
-
 }  // namespace
 
 int COrvlibCLI::ExeSNMPCmd(int argc, char **argv)
@@ -36,8 +31,8 @@ int COrvlibCLI::ExeSNMPCmd(int argc, char **argv)
         {"contact", &COrvlibCLI::Exe_Snmp_Set_Contact_Cmd},     {"location", &COrvlibCLI::Exe_Snmp_Set_Location_Cmd},
         {"evtlevel", &COrvlibCLI::Exe_Snmp_Set_EvtLevel_Cmd},   {"info", &COrvlibCLI::Exe_SNMP_Info_Cmd},
     };
-    const CommandFrame frame{"snmp", FrameVariant::Network, subCommands, &COrvlibCLI::Display_SNMP_CMD_Help};
-    return RunCommandFrame(frame, argc, argv);
+    const CommandDispatch dispatch{"snmp", DispatchVariant::Network, subCommands, &COrvlibCLI::Display_SNMP_CMD_Help};
+    return RunCommandDispatch(dispatch, argc, argv);
 }
 
 int COrvlibCLI::Exe_Snmp_Set_IpAddr_Cmd(unsigned int trap, int argc, char **argv)
@@ -128,7 +123,7 @@ int COrvlibCLI::Exe_SNMP_Info_Cmd(int, char **)
     std::memset(&config, 0, sizeof(config));
     const unsigned int status = OrvGetSnmpInfo(&config);
     if (status == ORV_SUCCESS) {
-        const std::string community = FieldText(config.scCommunity, sizeof(config.scCommunity));
+        const std::string community = ShownText(config.scCommunity, sizeof(config.scCommunity));
         Output("The SNMP Information\n");
         Output("%s", kSnmpRule);
         if (GetCachedSysInfo().gsiHasNetwork != 0) {
@@ -140,15 +135,15 @@ int COrvlibCLI::Exe_SNMP_Info_Cmd(int, char **)
             }
             Output("[SNMP System Configurations]\n");
             Output("  Community               : %s\n", community.c_str());
-            Output("  sysContact.0            : %s\n", FieldText(config.scContact, sizeof(config.scContact)).c_str());
-            Output("  sysName.0               : %s\n", FieldText(config.scName, sizeof(config.scName)).c_str());
-            Output("  sysLocation.0           : %s\n", FieldText(config.scLocation, sizeof(config.scLocation)).c_str());
+            Output("  sysContact.0            : %s\n", ShownText(config.scContact, sizeof(config.scContact)).c_str());
+            Output("  sysName.0               : %s\n", ShownText(config.scName, sizeof(config.scName)).c_str());
+            Output("  sysLocation.0           : %s\n", ShownText(config.scLocation, sizeof(config.scLocation)).c_str());
             Output("[SNMP Trap Notification Configurations]\n");
-            // A level the controller should never hold is shown as a number rather than read past the names.
+            // A level beyond the names is shown as unknown rather than read past them.
             if (config.scEventLevel < std::size(szEvtLevelStr)) {
                 Output("  Event Notification      : %s\n", szEvtLevelStr[config.scEventLevel]);
             } else {
-                Output("  Event Notification      : %u\n", config.scEventLevel);
+                Output("  Event Notification      : %s\n", "Unknown");
             }
         } else {
             Output("[SNMP System Configurations]\n");

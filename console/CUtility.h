@@ -51,6 +51,9 @@ public:
     static int RefuseWithUsage(const char *usage);
     static int DbgPrint(FILE *stream, const char *format, ...) __attribute__((format(printf, 2, 3)));
     static void clearscreen(bool home);
+    // A fixed-width text of a controller record as shown: up to its first NUL, at most
+    // width characters, with "?" for a character that would not print.
+    static std::string ShownText(const char *field, size_t width);
     // Null means standard output. The caller owns the stream.
     static void SetOutput(FILE *stream);
 

@@ -78,3 +78,13 @@ void CUtility::SetOutput(FILE *stream)
 {
     g_Fm = stream != nullptr ? stream : stdout;
 }
+
+std::string CUtility::ShownText(const char *field, size_t width)
+{
+    std::string text;
+    for (size_t i = 0; i < width && field[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(field[i]);
+        text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    }
+    return text;
+}

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/Process.h"
-#include "tests/e2e/SimProcess.h"
+#include "tests/e2e/CliOnSim.h"
 
 namespace {
 
@@ -44,28 +43,16 @@ public:
     std::string path;
 };
 
-ProcessResult Cli(const SimProcess &sim, const std::vector<std::string> &words)
-{
-    return RunProcess(ORVCLI_PATH, sim.CliArgs(words));
-}
-
 struct Step {
     std::vector<std::string> words;
     std::string output;
     int status;
 };
 
-void RunSteps(const SimProcess &sim, const std::vector<Step> &steps)
+void RunSteps(const CliOnSim &cli, const std::vector<Step> &steps)
 {
     for (const Step &step : steps) {
-        std::string line;
-        for (const std::string &word : step.words) {
-            line += word + " ";
-        }
-        SCOPED_TRACE(line);
-        const ProcessResult result = Cli(sim, step.words);
-        EXPECT_EQ(result.output, step.output);
-        EXPECT_EQ(result.exitStatus, step.status);
+        cli.Expect(step.words, step.output, step.status);
     }
 }
 
@@ -121,8 +108,8 @@ TEST(NotifyE2E, EveryFieldSetShownClearedAndKeptAcrossARestart)
     snmp.name = "ORV-7151-A";
     snmp.location = "Server Room 2";
     {
-        SimProcess sim;
-        ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata", "--state", state.path})) << sim.Error();
+        CliOnSim sim;
+        ASSERT_TRUE(sim.Start({"--profile", "sata", "--state", state.path})) << sim.sim.Error();
         RunSteps(sim, {{{"mail", "info"}, mail.Text(), 0}, {{"snmp", "info"}, snmp.Text(), 0}});
 
         const std::string name20(20, 'N');
@@ -175,13 +162,13 @@ TEST(NotifyE2E, EveryFieldSetShownClearedAndKeptAcrossARestart)
         snmp.level = "Warning Error Notification";
         RunSteps(sim, {{{"mail", "info"}, mail.Text(), 0}, {{"snmp", "info"}, snmp.Text(), 0}});
         // The SMTP password is never shown.
-        EXPECT_EQ(Cli(sim, {"mail", "info"}).output.find("Secret01"), std::string::npos);
+        EXPECT_EQ(sim.Cli({"mail", "info"}).output.find("Secret01"), std::string::npos);
     }
 
     // A restart on the saved state shows the same settings.
     {
-        SimProcess sim;
-        ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata", "--state", state.path})) << sim.Error();
+        CliOnSim sim;
+        ASSERT_TRUE(sim.Start({"--profile", "sata", "--state", state.path})) << sim.sim.Error();
         RunSteps(sim, {{{"mail", "info"}, mail.Text(), 0}, {{"snmp", "info"}, snmp.Text(), 0}});
 
         // NULL, in any case, clears a field and keeps its neighbour.
@@ -205,14 +192,14 @@ TEST(NotifyE2E, EveryFieldSetShownClearedAndKeptAcrossARestart)
 
 TEST(NotifyE2E, RefusalsLeaveTheSettingsAsTheyWere)
 {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata"})) << sim.Error();
+    CliOnSim sim;
+    ASSERT_TRUE(sim.Start({"--profile", "sata"})) << sim.sim.Error();
     RunSteps(sim, {{{"mail", "sender", "name=Keep", "addr=keep@example.org"}, kOk, 0},
                    {{"mail", "account", "name=keep", "password=Keep01"}, kOk, 0}});
-    const std::string mailBefore = Cli(sim, {"mail", "info"}).output;
-    const std::string snmpBefore = Cli(sim, {"snmp", "info"}).output;
+    const std::string mailBefore = sim.Cli({"mail", "info"}).output;
+    const std::string snmpBefore = sim.Cli({"snmp", "info"}).output;
 
-    const std::string help = Cli(sim, {"mail", "-h"}).output;
+    const std::string help = sim.Cli({"mail", "-h"}).output;
     ASSERT_EQ(help.substr(0, 38), "\nSub-Command & Parameters Of [ mail ]\n");
     RunSteps(sim, {
                       {{"mail"}, "ErrMsg: Invalid Parameter. Use \"mail -h\" For Details.\n", 1},
@@ -237,14 +224,14 @@ TEST(NotifyE2E, RefusalsLeaveTheSettingsAsTheyWere)
                       {{"snmp", "community"}, kInvalidParameter, 1},
                       {{"snmp", "ipaddr1", "p=255.255.255.255"}, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n", 6},
                   });
-    EXPECT_EQ(Cli(sim, {"mail", "info"}).output, mailBefore);
-    EXPECT_EQ(Cli(sim, {"snmp", "info"}).output, snmpBefore);
+    EXPECT_EQ(sim.Cli({"mail", "info"}).output, mailBefore);
+    EXPECT_EQ(sim.Cli({"snmp", "info"}).output, snmpBefore);
 }
 
 TEST(NotifyE2E, AControllerWithoutNetworkPort)
 {
-    SimProcess sim;
-    ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "old"})) << sim.Error();
+    CliOnSim sim;
+    ASSERT_TRUE(sim.Start({"--profile", "old"})) << sim.sim.Error();
     const std::string noNic = "ErrMsg: This Controller Has No Onboard NIC.\n";
     const std::string communityOnly = "The SNMP Information\n" + kRule75 + "[SNMP System Configurations]\n" +
                                       "  Community               : %s\n" + kRule75 + kOk;
