@@ -217,6 +217,8 @@ int CCLI::Dispatch(int code, int argc, char **argv)
         return ExeMAINCmd(argc, argv);
     case CAT_EXIT:
         return ExeExitCmd(argc, argv);
+    case CAT_SET:
+        return ExeSETCmd(argc, argv);
     default:
         break;
     }

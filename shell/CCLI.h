@@ -27,6 +27,11 @@ public:
 
     int ExeMAINCmd(int argc, char **argv);
     int ExeExitCmd(int argc, char **argv);
+    // set: the current controller, a controller's password, the configuration report.
+    int ExeSETCmd(int argc, char **argv);
+    // The report of controller (0-based) into the file path; a status.
+    unsigned int SaveRaidCfgIntoFile(int controller, const char *path);
+    void Display_Set_CMD_Help();
     // Adds the controller answering at an IPv4 address and UDP port; 0 on success.
     int AddEthernetCtrl(const char *address, uint16_t port);
     void Display_Main_CMD_Help();
@@ -50,6 +55,10 @@ private:
     int Dispatch(int code, int argc, char **argv);
     int SelectController(int argc, char **argv, bool &byAddress);
     bool RebuildCommandLine(int argc, char **argv, bool byAddress);
+    // set: number is 1-based, count the controllers when set started; prints a refusal.
+    bool ChooseController(int32_t number, int count);
+    int GivePassword(const char *password);
+    int SaveConfiguration(const char *folder);
 
     FILE *input_ = stdin;
 };
