@@ -118,6 +118,7 @@ unsigned int CCLI::SaveRaidCfgIntoFile(int controller, const char *path)
     if (status == ORV_SUCCESS) {
         CUtility::Msg("Please Wait...");
         const int current = nCurrentUseCtrlNumber;
+        FILE *terminal = g_Fm;
         nCurrentUseCtrlNumber = controller;
         CUtility::SetOutput(file);
         bool first = true;
@@ -135,7 +136,7 @@ unsigned int CCLI::SaveRaidCfgIntoFile(int controller, const char *path)
                 break;
             }
         }
-        CUtility::SetOutput(nullptr);
+        CUtility::SetOutput(terminal);
         nCurrentUseCtrlNumber = current;
     }
     const bool written = fflush(file) == 0 && fsync(fileno(file)) == 0;
