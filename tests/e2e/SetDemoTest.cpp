@@ -1,0 +1,140 @@
+// set at orvcli-demo's prompt: choosing the second controller, adding one by
+// network address, the password of a protected controller, and the report of
+// every controller, whose sections are the screens the commands print.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/PtySession.h"
+#include "tests/e2e/SimProcess.h"
+
+namespace {
+
+const std::string kOk = "GuiErrMsg<0x00>: Success.\n";
+const std::string kPrompt = "\nCLI> ";
+
+class Folder {
+public:
+    explicit Folder(const char *pattern)
+    {
+        std::string name = pattern;
+        path = mkdtemp(name.data()) != nullptr ? name : "";
+    }
+    ~Folder()
+    {
+        if (DIR *d = opendir(path.c_str())) {
+            while (dirent *entry = readdir(d)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    unlink((path + "/" + entry->d_name).c_str());
+                }
+            }
+            closedir(d);
+        }
+        rmdir(path.c_str());
+    }
+    std::string Read(const std::string &name) const
+    {
+        std::ifstream in(path + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Has(const std::string &name) const { return access((path + "/" + name).c_str(), F_OK) == 0; }
+    std::string path;
+};
+
+// orvcli-demo at a terminal: each command typed, its screen returned.
+class Prompt {
+public:
+    bool Start(const std::string &stateDir)
+    {
+        return session.Start(ORVCLI_DEMO_PATH, {}, {"ORVCLI_DEMO_STATE=" + stateDir}) && session.WaitFor("CLI> ");
+    }
+    // What the line printed, between its echo and the next prompt.
+    std::string Type(const std::string &line)
+    {
+        const size_t mark = session.Screen().size();
+        if (!session.Type(line + "\n") || !session.WaitFor(kPrompt, mark + line.size() + 1)) {
+            ADD_FAILURE() << "no prompt after " << line << ":\n" << session.Screen().substr(mark);
+            return "";
+        }
+        const std::string screen = session.Screen().substr(mark);
+        const size_t echo = line.size() + 1;
+        return screen.substr(echo, screen.rfind(kPrompt) - echo);
+    }
+    PtySession session;
+};
+
+// The report of the current controller as its six screens make it.
+std::string ReportFromScreens(Prompt &prompt)
+{
+    return prompt.Type("sys info") + "\r\n\r\nRaidSet Information\n" + prompt.Type("rsf info") +
+           "\r\n\r\nVolumeSet Information\n" + prompt.Type("vsf info") + "\r\n\r\nPhysical Drive Information\n" +
+           prompt.Type("disk info") + "\r\n\r\n" + prompt.Type("hw info") + "\r\n\r\nEvent Information\n" +
+           prompt.Type("event info");
+}
+
+TEST(SetAtThePrompt, ChoosesControllersAndSavesAReportOfEach)
+{
+    Folder state("/tmp/orv-set-state-XXXXXX");
+    Folder reports("/tmp/orv-set-report-XXXXXX");
+    Prompt prompt;
+    ASSERT_TRUE(prompt.Start(state.path)) << prompt.session.Screen();
+
+    const std::string firstRaidSets = prompt.Type("rsf info");
+    EXPECT_EQ(prompt.Type("set curctrl=2"), kOk);
+    const std::string secondRaidSets = prompt.Type("rsf info");
+    EXPECT_NE(secondRaidSets, firstRaidSets);
+    EXPECT_EQ(prompt.Type("set curctrl=3"), "ErrMsg: Invalid Controller#.\n");
+    EXPECT_EQ(prompt.Type("rsf info"), secondRaidSets);  // still the second
+
+    EXPECT_EQ(prompt.Type("set savecfg path=" + reports.path),
+              "Message: Please Wait...\n" + kOk + "Message: Please Wait...\n" + kOk);
+    // The controller the user chose is still current after the save.
+    EXPECT_EQ(prompt.Type("rsf info"), secondRaidSets);
+    const std::string first = reports.Read("Controller01.txt");
+    const std::string second = reports.Read("Controller02.txt");
+    EXPECT_FALSE(reports.Has("Controller03.txt"));
+
+    // Each section is what the command prints for that controller, byte for byte.
+    EXPECT_EQ(second, ReportFromScreens(prompt));
+    EXPECT_EQ(prompt.Type("set ctrl=1"), kOk);
+    EXPECT_EQ(first, ReportFromScreens(prompt));
+    EXPECT_NE(first.find("RaidSet Information\n"), std::string::npos);
+}
+
+TEST(SetAtThePrompt, AddsANetworkControllerThatNeedsAPassword)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "old", "--password", "Secret01"})) << sim.Error();
+    Folder state("/tmp/orv-set-state-XXXXXX");
+    Folder reports("/tmp/orv-set-report-XXXXXX");
+    Prompt prompt;
+    ASSERT_TRUE(prompt.Start(state.path)) << prompt.session.Screen();
+
+    EXPECT_EQ(prompt.Type("set curctrl=127.0.0.1 port=" + std::to_string(sim.Port())), kOk);
+    const std::string required = "GuiErrMsg<0x08>: Password Required.\n";
+    EXPECT_EQ(prompt.Type("snmp community p=ops"), required);
+    EXPECT_EQ(prompt.Type("set password=Secret02"), "GuiErrMsg<0x4A>: Invalid Password.\n");
+    EXPECT_EQ(prompt.Type("snmp community p=ops"), required);
+    EXPECT_EQ(prompt.Type("set password=Secret010123456x"), "ErrMsg: Invalid Password Length.\n");
+    EXPECT_EQ(prompt.Type("set password=Secret01"), kOk);
+    EXPECT_EQ(prompt.Type("snmp community p=ops"), kOk);
+
+    // The added controller is the third and is in the next report.
+    EXPECT_EQ(prompt.Type("set savecfg path=" + reports.path), "Message: Please Wait...\n" + kOk +
+                                                                   "Message: Please Wait...\n" + kOk +
+                                                                   "Message: Please Wait...\n" + kOk);
+    const std::string third = reports.Read("Controller03.txt");
+    EXPECT_EQ(third, ReportFromScreens(prompt));
+    EXPECT_NE(third.find("ORV-1220"), std::string::npos);
+}
+
+}  // namespace
