@@ -97,9 +97,45 @@ public:
     int Exe_SAS_Hw_Info_Cmd(int argc, char **argv);
     void Display_Hw_CMD_Help();
 
+    // sys: controller-wide settings, firmware and the system screens.
+    int ExeSYSCmd(int argc, char **argv);
+    int Exe_Sys_Beeper_Cmd(int argc, char **argv);
+    int Exe_Sys_ChangePwd_Cmd(int argc, char **argv);
+    int Exe_Sys_Mode_Cmd(int argc, char **argv);
+    int Exe_Sys_ChangePt_Cmd(int argc, char **argv);
+    int Exe_Sys_MaxSpeed_Cmd(int argc, char **argv);
+    int Exe_Sys_Updatefw_Cmd(int argc, char **argv);
+    int Exe_Sys_UnitSerial_Cmd(int argc, char **argv);
+    int Exe_Sys_DiskCache_Cmd(int argc, char **argv);
+    int Exe_Sys_HDDReadAhead_Cmd(int argc, char **argv);
+    int Exe_Sys_StaggerPowerOn_Cmd(int argc, char **argv);
+    int Exe_Sys_TruncateMode_Cmd(int argc, char **argv);
+    int Exe_Sys_SmartHddPoll_Cmd(int argc, char **argv);
+    int Exe_Sys_AutoActivate_Cmd(int argc, char **argv);
+    int Exe_Sys_SpinDownHdd_Cmd(int argc, char **argv);
+    int Exe_Sys_EmptyHddLED_Cmd(int argc, char **argv);
+    int Exe_Sys_CPUFanDetect_Cmd(int argc, char **argv);
+    int Exe_Sys_ShowCFG_Cmd(int argc, char **argv);
+    int Exe_Sys_Info_Cmd(int argc = 0, char **argv = nullptr);
+    void Display_Sys_CMD_Help();
+
+    // net: the on-board network port.
+    int ExeNETCmd(int argc, char **argv);
+    int Exe_Net_SetDHCP_Cmd(int argc, char **argv);
+    int Exe_Net_SetIP_Cmd(int argc, char **argv);
+    int Exe_Net_SetHTTPPort_Cmd(int argc, char **argv);
+    int Exe_Net_SetTelnetPort_Cmd(int argc, char **argv);
+    int Exe_Net_SetSMTPPort_Cmd(int argc, char **argv);
+    int Exe_Net_Info_Cmd(int argc, char **argv);
+    void Display_Net_CMD_Help();
+
     char szPassword[16];
 
 private:
     int DispatchSubCommand(const CommandDispatch &dispatch, int argc, char **argv, const char *unknownMessage);
     unsigned int ReadSysInfo();
+    // The shape every sys setter of the system configuration shares.
+    int RunSystemSetter(int argc, char **argv, uint32_t (COrvlibCLI::*setter)(unsigned char));
+    // The shape of the three port setters of net.
+    int RunPortSetter(int argc, char **argv, uint32_t (COrvlibCLI::*setter)(unsigned short));
 };

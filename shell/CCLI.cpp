@@ -238,6 +238,8 @@ int CCLI::Dispatch(int code, int argc, char **argv)
         return controller->ExeHWCmd(argc, argv);
     case CAT_DISK:
         return controller->ExeDISKCmd(argc, argv);
+    case CAT_SYS:
+        return controller->ExeSYSCmd(argc, argv);
     default:
         // Command words whose handlers this build does not have.
         return kUnknownCommand;
