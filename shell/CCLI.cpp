@@ -240,6 +240,8 @@ int CCLI::Dispatch(int code, int argc, char **argv)
         return controller->ExeDISKCmd(argc, argv);
     case CAT_SYS:
         return controller->ExeSYSCmd(argc, argv);
+    case CAT_NET:
+        return controller->ExeNETCmd(argc, argv);
     default:
         // Command words whose handlers this build does not have.
         return kUnknownCommand;
