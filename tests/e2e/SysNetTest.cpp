@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/CliOnSim.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimClient.h"
 #include "tests/e2e/SimProcess.h"
@@ -22,13 +23,6 @@ const std::string kRule53 = std::string(53, '=') + "\n";
 const std::string kRule75 = std::string(75, '=') + "\n";
 const std::string kInvalid = "ErrMsg: Invalid Parameter.\n";
 const std::string kUpdating = "Message: Updating...Please Wait, It May Takes 1 To 5 Minutes\n";
-
-class CliOnSim {
-public:
-    bool Start(const std::vector<std::string> &args) { return sim.Start(ORVSIM_PATH, args); }
-    ProcessResult Run(const std::vector<std::string> &words) { return RunProcess(ORVCLI_PATH, sim.CliArgs(words)); }
-    SimProcess sim;
-};
 
 // A scratch folder for state files and images, removed with its files.
 class Scratch {
@@ -201,10 +195,10 @@ TEST_P(SysScreens, InfoAndShowcfgWholeScreens)
 {
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", GetParam().profile})) << cli.sim.Error();
-    ProcessResult info = cli.Run({"sys", "info"});
+    ProcessResult info = cli.Cli({"sys", "info"});
     EXPECT_EQ(info.output, GetParam().info);
     EXPECT_EQ(info.exitStatus, 0);
-    ProcessResult config = cli.Run({"sys", "showcfg"});
+    ProcessResult config = cli.Cli({"sys", "showcfg"});
     EXPECT_EQ(config.output, GetParam().showcfg);
 }
 
@@ -244,17 +238,17 @@ TEST_P(SysSetters, EachSetterIsReadBackAndSurvivesARestart)
     const std::string state = scratch.File("state");
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", GetParam(), "--state", state})) << cli.sim.Error();
-    const bool kind2 = Line(cli.Run({"sys", "showcfg"}).output, "Max SATA Mode").size() > 0;
+    const bool kind2 = Line(cli.Cli({"sys", "showcfg"}).output, "Max SATA Mode").size() > 0;
     for (const Setter &setter : kSetters) {
-        ProcessResult set = cli.Run(setter.words);
+        ProcessResult set = cli.Cli(setter.words);
         EXPECT_EQ(set.output, kOk) << setter.words[1];
         EXPECT_EQ(set.exitStatus, 0) << setter.words[1];
     }
-    const std::string before = cli.Run({"sys", "showcfg"}).output;
+    const std::string before = cli.Cli({"sys", "showcfg"}).output;
     cli.sim.Stop();
     CliOnSim again;
     ASSERT_TRUE(again.Start({"--state", state})) << again.sim.Error();
-    const std::string after = again.Run({"sys", "showcfg"}).output;
+    const std::string after = again.Cli({"sys", "showcfg"}).output;
     EXPECT_EQ(after, before);
     for (const Setter &setter : kSetters) {
         for (const std::string &line : {setter.line, kind2 ? setter.kind2Line : std::string()}) {
@@ -302,15 +296,15 @@ TEST(SysCommand, RefusalsSendNothing)
         {{"sys", "updatefw"}, kInvalid, 1},
         {{"sys", "bogus"}, "ErrMsg: Invalid command.\n", 1},
     };
-    const std::string before = cli.Run({"sys", "showcfg"}).output;
+    const std::string before = cli.Cli({"sys", "showcfg"}).output;
     for (const Case &c : cases) {
-        ProcessResult result = cli.Run(c.words);
+        ProcessResult result = cli.Cli(c.words);
         EXPECT_EQ(result.output, c.output) << c.words.back();
         EXPECT_EQ(result.exitStatus, c.status) << c.words.back();
     }
-    EXPECT_EQ(cli.Run({"sys", "showcfg"}).output, before);
+    EXPECT_EQ(cli.Cli({"sys", "showcfg"}).output, before);
     // The whole help, from the command and from a setter.
-    ProcessResult help = cli.Run({"sys", "-h"});
+    ProcessResult help = cli.Cli({"sys", "-h"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.output.substr(0, 61), "\nSub-Command & Parameters Of [ sys ]\nSub-Command Description\n");
     EXPECT_NE(help.output.find("updatefw    Parameter: <path=<PATH_OF_FIRMWARE_FILE>>\n"
@@ -318,18 +312,18 @@ TEST(SysCommand, RefusalsSendNothing)
                                "            Ex: Update Firmware And File Path Is In [C:\\FW\\ORV7120FIRM.BIN].\n"
                                "            Command: sys updatefw path=c:\\fw\\orv7120firm.bin [Enter]\n"),
               std::string::npos);
-    EXPECT_EQ(cli.Run({"sys", "diskcache", "-h"}).output, help.output);
+    EXPECT_EQ(cli.Cli({"sys", "diskcache", "-h"}).output, help.output);
 }
 
 TEST(SysCommand, PasswordGatesChanges)
 {
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", "sas"})) << cli.sim.Error();
-    EXPECT_EQ(cli.Run({"sys", "changepwd", "p=Secret1"}).output, kOk);
-    ProcessResult refused = cli.Run({"sys", "beeper", "p=1"});
+    EXPECT_EQ(cli.Cli({"sys", "changepwd", "p=Secret1"}).output, kOk);
+    ProcessResult refused = cli.Cli({"sys", "beeper", "p=1"});
     EXPECT_EQ(refused.output, "GuiErrMsg<0x08>: Password Required.\n");
     EXPECT_EQ(refused.exitStatus, 8);
-    EXPECT_NE(cli.Run({"sys", "showcfg"}).output.find("System Beeper Setting         : Enabled\n"), std::string::npos);
+    EXPECT_NE(cli.Cli({"sys", "showcfg"}).output.find("System Beeper Setting         : Enabled\n"), std::string::npos);
 }
 
 TEST(SysCommand, JbodModeOnlyWithoutRaidSets)
@@ -337,19 +331,19 @@ TEST(SysCommand, JbodModeOnlyWithoutRaidSets)
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", "sata"})) << cli.sim.Error();
     // The profile comes with raid sets: refused, nothing changed.
-    ProcessResult refused = cli.Run({"sys", "mode", "p=1"});
+    ProcessResult refused = cli.Cli({"sys", "mode", "p=1"});
     EXPECT_EQ(refused.output, "ErrMsg: All RaidSet Must Be Deleted In Order To Be Configured As JBOD\n");
     EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_EQ(Line(cli.Run({"sys", "showcfg"}).output, "JBOD/RAID"), "JBOD/RAID Configuration       : RAID");
-    EXPECT_EQ(cli.Run({"sys", "mode", "p=0"}).output, kOk);
+    EXPECT_EQ(Line(cli.Cli({"sys", "showcfg"}).output, "JBOD/RAID"), "JBOD/RAID Configuration       : RAID");
+    EXPECT_EQ(cli.Cli({"sys", "mode", "p=0"}).output, kOk);
     // Once every raid set is gone the mode is sent.
     for (int guard = 0; guard < 16; ++guard) {
-        if (cli.Run({"rsf", "delete", "raid=1"}).exitStatus != 0) {
+        if (cli.Cli({"rsf", "delete", "raid=1"}).exitStatus != 0) {
             break;
         }
     }
-    EXPECT_EQ(cli.Run({"sys", "mode", "p=1"}).output, kOk);
-    EXPECT_EQ(Line(cli.Run({"sys", "showcfg"}).output, "JBOD/RAID"), "JBOD/RAID Configuration       : JBOD");
+    EXPECT_EQ(cli.Cli({"sys", "mode", "p=1"}).output, kOk);
+    EXPECT_EQ(Line(cli.Cli({"sys", "showcfg"}).output, "JBOD/RAID"), "JBOD/RAID Configuration       : JBOD");
 }
 
 TEST(SysUpdatefw, ImagesGoodAndBad)
@@ -383,27 +377,27 @@ TEST(SysUpdatefw, ImagesGoodAndBad)
         {good, kUpdating + "Message: Please Restart Controller To Take Effect\n" + kOk, 0},
     };
     for (const Case &c : cases) {
-        ProcessResult result = cli.Run({"sys", "updatefw", "path=" + c.path});
+        ProcessResult result = cli.Cli({"sys", "updatefw", "path=" + c.path});
         EXPECT_EQ(result.output, c.output) << c.path;
         EXPECT_EQ(result.exitStatus, c.status) << c.path;
         EXPECT_EQ(result.errors, "") << "progress only at a terminal";
     }
-    EXPECT_EQ(Line(cli.Run({"sys", "info"}).output, "Firmware"), "Firmware Version   : V1.49 2010-12-02");
+    EXPECT_EQ(Line(cli.Cli({"sys", "info"}).output, "Firmware"), "Firmware Version   : V1.49 2010-12-02");
     // The reset installs it.
     uint32_t status = 1;
     std::unique_ptr<CBaseController> lib = ConnectLibrary(cli.sim, status);
     ASSERT_TRUE(lib);
     ASSERT_EQ(status, 0u);
     EXPECT_EQ(lib->OrvResetController(), 0u);
-    EXPECT_EQ(Line(cli.Run({"sys", "info"}).output, "Firmware"), "Firmware Version   : V1.60 2026-12-13");
+    EXPECT_EQ(Line(cli.Cli({"sys", "info"}).output, "Firmware"), "Firmware Version   : V1.60 2026-12-13");
 
     // Loaded but not reset: a restart of orvsim installs it too.
     const std::string next = MakeFirmware(scratch, "sata", "V1.61 2026-12-14", "next.bin");
-    EXPECT_EQ(cli.Run({"sys", "updatefw", "path=" + next}).exitStatus, 0);
+    EXPECT_EQ(cli.Cli({"sys", "updatefw", "path=" + next}).exitStatus, 0);
     cli.sim.Stop();
     CliOnSim again;
     ASSERT_TRUE(again.Start({"--state", state})) << again.sim.Error();
-    EXPECT_EQ(Line(again.Run({"sys", "info"}).output, "Firmware"), "Firmware Version   : V1.61 2026-12-14");
+    EXPECT_EQ(Line(again.Cli({"sys", "info"}).output, "Firmware"), "Firmware Version   : V1.61 2026-12-14");
 }
 
 struct NetCase {
@@ -442,7 +436,7 @@ TEST(NetCommand, InfoAndSettersOnEveryNetworkProfile)
         const std::string state = scratch.File("state");
         CliOnSim cli;
         ASSERT_TRUE(cli.Start({"--profile", c.profile, "--state", state})) << cli.sim.Error();
-        EXPECT_EQ(cli.Run({"net", "info"}).output, c.info) << c.profile;
+        EXPECT_EQ(cli.Cli({"net", "info"}).output, c.info) << c.profile;
         struct Step {
             std::vector<std::string> words;
             std::string output;
@@ -466,21 +460,21 @@ TEST(NetCommand, InfoAndSettersOnEveryNetworkProfile)
             {{"net"}, "ErrMsg: Invalid Parameter. Use \"net -h\" For Details.\n", 1},
         };
         for (const Step &step : steps) {
-            ProcessResult result = cli.Run(step.words);
+            ProcessResult result = cli.Cli(step.words);
             EXPECT_EQ(result.output, step.output) << c.profile << " " << step.words.back();
             EXPECT_EQ(result.exitStatus, step.status) << c.profile << " " << step.words.back();
         }
         cli.sim.Stop();
         CliOnSim again;
         ASSERT_TRUE(again.Start({"--state", state})) << again.sim.Error();
-        const std::string info = again.Run({"net", "info"}).output;
+        const std::string info = again.Cli({"net", "info"}).output;
         // DHCP on keeps the address in use (10.0.0.7 by then) as the static address.
         EXPECT_EQ(Line(info, "DHCP"), "DHCP                                       : Enabled") << c.profile;
         EXPECT_EQ(Line(info, "Local IP"), "Local IP Address(Used If DHCP Disabled)    : 10.0.0.7") << c.profile;
         EXPECT_EQ(Line(info, "HTTP Port"), "HTTP Port Number(7168..8191 Is Reserved)   : 65535") << c.profile;
         EXPECT_EQ(Line(info, "Telnet Port"), "Telnet Port Number(7168..8191 Is Reserved) : 2323") << c.profile;
         EXPECT_EQ(Line(info, "SMTP Port"), "SMTP Port Number(7168..8191 Is Reserved)   : 2525") << c.profile;
-        ProcessResult help = again.Run({"net", "-h", "x"});
+        ProcessResult help = again.Cli({"net", "-h", "x"});
         EXPECT_EQ(help.exitStatus, 0);
         EXPECT_EQ(help.output.substr(0, 37), "\nSub-Command & Parameters Of [ net ]\n");
     }
@@ -496,7 +490,7 @@ TEST(NetCommand, ControllersWithoutNetworkPortRefuseEverySubCommand)
                                                    {"net", "dhcp", "p=1"},
                                                    {"net", "ipaddr", "p=10.0.0.7"},
                                                    {"net", "httpport", "p=80"}}) {
-            ProcessResult result = cli.Run(words);
+            ProcessResult result = cli.Cli(words);
             EXPECT_EQ(result.output, "ErrMsg: This Controller Has No Onboard NIC.\n") << profile << " " << words[1];
             EXPECT_EQ(result.exitStatus, 1);
         }
