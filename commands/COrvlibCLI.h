@@ -137,6 +137,37 @@ public:
     // The password last given for this controller with "set password=".
     void SavePassword(const char *text);
     const char *GetPassword() const { return szPassword; }
+    // sys: controller-wide settings, firmware and the system screens.
+    int ExeSYSCmd(int argc, char **argv);
+    int Exe_Sys_Beeper_Cmd(int argc, char **argv);
+    int Exe_Sys_ChangePwd_Cmd(int argc, char **argv);
+    int Exe_Sys_Mode_Cmd(int argc, char **argv);
+    int Exe_Sys_ChangePt_Cmd(int argc, char **argv);
+    int Exe_Sys_MaxSpeed_Cmd(int argc, char **argv);
+    int Exe_Sys_Updatefw_Cmd(int argc, char **argv);
+    int Exe_Sys_UnitSerial_Cmd(int argc, char **argv);
+    int Exe_Sys_DiskCache_Cmd(int argc, char **argv);
+    int Exe_Sys_HDDReadAhead_Cmd(int argc, char **argv);
+    int Exe_Sys_StaggerPowerOn_Cmd(int argc, char **argv);
+    int Exe_Sys_TruncateMode_Cmd(int argc, char **argv);
+    int Exe_Sys_SmartHddPoll_Cmd(int argc, char **argv);
+    int Exe_Sys_AutoActivate_Cmd(int argc, char **argv);
+    int Exe_Sys_SpinDownHdd_Cmd(int argc, char **argv);
+    int Exe_Sys_EmptyHddLED_Cmd(int argc, char **argv);
+    int Exe_Sys_CPUFanDetect_Cmd(int argc, char **argv);
+    int Exe_Sys_ShowCFG_Cmd(int argc, char **argv);
+    int Exe_Sys_Info_Cmd(int argc = 0, char **argv = nullptr);
+    void Display_Sys_CMD_Help();
+
+    // net: the on-board network port.
+    int ExeNETCmd(int argc, char **argv);
+    int Exe_Net_SetDHCP_Cmd(int argc, char **argv);
+    int Exe_Net_SetIP_Cmd(int argc, char **argv);
+    int Exe_Net_SetHTTPPort_Cmd(int argc, char **argv);
+    int Exe_Net_SetTelnetPort_Cmd(int argc, char **argv);
+    int Exe_Net_SetSMTPPort_Cmd(int argc, char **argv);
+    int Exe_Net_Info_Cmd(int argc, char **argv);
+    void Display_Net_CMD_Help();
 
     char szPassword[16];
 
@@ -147,4 +178,8 @@ private:
     unsigned int ReadMailConfig(_MAIL_CONFIG &config);
     // The "p=" value of an SNMP text into a 32-byte field (cut, "NULL" clears); false when absent.
     bool ReadSnmpText(int argc, char **argv, char (&field)[ORV_SNMP_TEXT_SIZE + 1]);
+    // The shape every sys setter of the system configuration shares.
+    int RunSystemSetter(int argc, char **argv, uint32_t (COrvlibCLI::*setter)(unsigned char));
+    // The shape of the three port setters of net.
+    int RunPortSetter(int argc, char **argv, uint32_t (COrvlibCLI::*setter)(unsigned short));
 };

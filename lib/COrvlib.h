@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
+#include <vector>
 
 #include "lib/OrvStatus.h"
 #include "transport/OrvInterface.h"
@@ -68,6 +71,8 @@ public:
     virtual uint32_t OrvSetMacAddr(char *mac);
     // Slot 17: command 0x1D; sets the controller's clock to the host's local time.
     virtual uint32_t OrvSetTime();
+    // The time request for a given local time (OrvSetTime passes the host's).
+    uint32_t OrvSetTimeAt(const struct tm &local);
     // Slots 20-27: settings with a command code of their own.
     virtual uint32_t OrvSetPassword(char *password);
     virtual uint32_t OrvSetHostMode(unsigned char mode);
@@ -80,6 +85,18 @@ public:
     // A wrong password comes back as the controller's status 0x4A.
     virtual uint32_t OrvChkPassword(char *password);
     virtual uint32_t OrvLogOut();
+
+    // Maintenance. Firmware from a file or from memory: blocks of 512 bytes
+    // through the memory channel, the first failure ends the load.
+    virtual uint32_t OrvUpdateFirmware(char *path);
+    virtual uint32_t OrvUpdateFirmware(char *image, int length);
+    // Logo image into the logo pages; a null image clears every page.
+    virtual uint32_t OrvSetLogo(char *image, int length);
+    uint32_t SetLogoPage(unsigned char page, unsigned char *data, int length);
+    // Command 0x36; an unreadable reply counts as success (the controller is restarting).
+    virtual uint32_t OrvResetController();
+    // Called after each firmware block with the blocks sent and their total.
+    std::function<void(int sent, int total)> firmwareProgress;
 
     // Slots 29-32: the event log (commands 0x19, 0x1A, 0x24). Each returns
     // ORV_INVALID_HANDLE on an object without event buffers.
@@ -247,3 +264,8 @@ protected:
     unsigned char *pEventStore;  // gsiEventCount pages of ORV_EVENT_PAGE_SIZE bytes
     int32_t nMTU;                // the transport's transfer unit, at least 8
 };
+
+// Reads a whole image file (firmware or logo). 7 when it cannot be opened or
+// is not a regular file, 6 when it is empty, 5 when a read fails or the file
+// changes size while it is read.
+uint32_t OrvReadImageFile(const char *path, std::vector<char> &image);

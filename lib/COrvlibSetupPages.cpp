@@ -231,6 +231,17 @@ uint32_t COrvlib::OrvGetOnBoardNetInfo(_NET_INFO *net)
     net->niHttpPort = Get16(pages + NET_HTTP_PORT_OFFSET);
     net->niTelnetPort = Get16(pages + NET_TELNET_PORT_OFFSET);
     net->niSmtpPort = Get16(pages + NET_SMTP_PORT_OFFSET);
+    // Layouts 1 and 2 keep the SMTP port far past the first two pages, where
+    // its setter writes it; reading offset 770 there would never show it.
+    if (SysInfo.gsiBoardType == 8 || SysInfo.gsiBoardType == 9) {
+        unsigned char port[2] = {};
+        const uint32_t portStatus =
+            OrvReadSetupData(SF_SMTP_PORT, reinterpret_cast<char *>(port), sizeof(port), nullptr);
+        if (portStatus != ORV_SUCCESS) {
+            return portStatus;
+        }
+        net->niSmtpPort = Get16(port);
+    }
     std::memcpy(net->niCurrentIp, SysInfo.gsiIpAddress, sizeof(net->niCurrentIp));
     std::memcpy(net->niMacAddress, SysInfo.gsiMacAddress, sizeof(net->niMacAddress));
     return ORV_SUCCESS;

@@ -244,6 +244,10 @@ int CCLI::Dispatch(int code, int argc, char **argv)
         return controller->ExeMAILCmd(argc, argv);
     case CAT_SNMP:
         return controller->ExeSNMPCmd(argc, argv);
+    case CAT_SYS:
+        return controller->ExeSYSCmd(argc, argv);
+    case CAT_NET:
+        return controller->ExeNETCmd(argc, argv);
     default:
         // Command words whose handlers this build does not have.
         return kUnknownCommand;

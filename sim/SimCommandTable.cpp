@@ -51,5 +51,6 @@ CSimCommandTable SimStandardCommands()
     SimAddPassthroughCommands(table);
     SimAddSmartCommands(table);
     SimAddSettingCommands(table);
+    SimAddMaintenanceCommands(table);
     return table;
 }

@@ -75,6 +75,10 @@ void SimAddEventCommands(CSimCommandTable &table);            // 0x19, 0x1A
 void SimAddMonitorCommands(CSimCommandTable &table);          // 0x1B
 void SimAddMemoryChannel(CSimCommandTable &table);            // 0x1F
 void SimAddEventClearClockCommands(CSimCommandTable &table);  // 0x1D, 0x24
+void SimAddMaintenanceCommands(CSimCommandTable &table);      // 0x18, 0x36
+// One firmware block of the memory channel: reassembled in order, the whole
+// image checked after the last block.
+void SimFirmwareBlock(CSimController &model, const sSimRequest &request, CSimResponse &response);
 
 // Every command the simulated controller knows.
 CSimCommandTable SimStandardCommands();

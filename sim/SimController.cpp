@@ -203,8 +203,24 @@ void CSimController::RecordEvent(uint8_t category, uint8_t code, uint8_t channel
     MarkChanged();
 }
 
+size_t CSimController::LogoBytes() const
+{
+    constexpr size_t PAGE = 2000;
+    return (IsSas() ? 32 : 4) * PAGE;
+}
+
+void CSimController::InstallPendingFirmware()
+{
+    if (!pendingFirmware.empty()) {
+        identity.firmware = pendingFirmware;
+        pendingFirmware.clear();
+        MarkChanged();
+    }
+}
+
 void CSimController::PowerOn()
 {
+    InstallPendingFirmware();
     constexpr uint8_t RAID_POWERED_ON = 38;
     RecordEvent(EVT_HWMON, RAID_POWERED_ON, 0, "");
     loggedIn = false;

@@ -84,6 +84,20 @@ public:
     // The start of the controller: records that it powered on.
     void PowerOn();
 
+    // Maintenance. The firmware image being loaded (not saved: a restart drops
+    // a half-done load), the version a verified image installs at the next
+    // reset or power-on, the logo area, and the reset in progress.
+    std::vector<uint8_t> firmwareLoad;
+    int firmwareNextBlock = 0;
+    std::string pendingFirmware;
+    std::vector<uint8_t> logo;  // LogoBytes() long once a page is written
+    size_t LogoBytes() const;
+    uint64_t restartUntil = 0;  // clock reading until which the controller does not answer
+    uint32_t restartMs = 2000;  // how long a reset keeps it silent
+    bool Restarting() { return restartUntil != 0 && clock.NowMicros() < restartUntil; }
+    // Installs a firmware version loaded before the restart.
+    void InstallPendingFirmware();
+
     // Change tracking for persistence.
     void MarkChanged() { changed = true; }
     bool TakeChanged() { return std::exchange(changed, false); }

@@ -91,6 +91,10 @@ sSimReply CSimEngine::Process(const uint8_t *frame, size_t length)
     if (faults.silentAfter && requests > *faults.silentAfter) {
         return reply;
     }
+    // A controller restarting after a reset hears nothing.
+    if (model.Restarting()) {
+        return reply;
+    }
     auto forced = length > static_cast<size_t>(ORV_FRAME_BODY_OFFSET)
                       ? faults.forcedStatus.find(frame[ORV_FRAME_BODY_OFFSET])
                       : faults.forcedStatus.end();

@@ -61,7 +61,8 @@ void MemoryChannel(CSimController &model, const sSimRequest &request, CSimRespon
     case MC_VOLUME_MAP_A:
     case MC_VOLUME_MAP_B:
         return response.Data(SimVolumeBitMap(model, request.At(FUNCTION_BYTE)));
-    case MC_FIRMWARE_BLOCK:  // firmware loading is not simulated yet
+    case MC_FIRMWARE_BLOCK:
+        return SimFirmwareBlock(model, request, response);
     default:
         return response.Status(GUI_UNSUPPORTED_COMMAND);
     }

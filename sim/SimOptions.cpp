@@ -12,7 +12,8 @@
 const char *SimUsage()
 {
     return "Usage: orvsim [--profile NAME|FILE] [--state FILE] [--listen ADDR:PORT] [--pty]\n"
-           "              [--password TEXT] [fault options]\n"
+           "              [--password TEXT] [--reset-time MS] [fault options]\n"
+           "       orvsim --make-firmware [--profile NAME|FILE] --version TEXT [--size BYTES] FILE\n"
            "\n"
            "A simulated Orvan RAID controller answering the controller's message protocol\n"
            "on a UDP port. Once ready it prints \"listening on ADDR:PORT\" and serves until\n"
@@ -27,7 +28,13 @@ const char *SimUsage()
            "                       port 0 takes a free port, printed in the ready line\n"
            "  --pty                serial line through a pseudo-terminal too; prints \"pty PATH\"\n"
            "  --password TEXT      set the controller password (at most 15 letters and digits)\n"
+           "  --reset-time MS      how long a controller reset keeps it silent (default 2000)\n"
            "  --help               show this text\n"
+           "\n"
+           "Firmware images (see sim/CONTROLLER_CONTRACT.md for their form):\n"
+           "  --make-firmware FILE write to FILE an image that the profile's controller\n"
+           "                       accepts, with --version TEXT (at most 16 characters) as\n"
+           "                       its version, and --size BYTES of payload (default 262144)\n"
            "\n"
            "Fault options (requests are counted from 1; N = 1 means every request):\n"
            "  --drop N             lose the reply to every N-th request (it is still executed)\n"
@@ -142,6 +149,22 @@ const std::map<std::string, Setter> &ValueOptions()
              o.password = t;
              return ValidPassword(t);
          }},
+        {"--reset-time",
+         [](const std::string &t, sSimOptions &o) {
+             uint64_t value = 0;
+             if (!Number(t, 600000, value)) {
+                 return false;
+             }
+             o.resetMs = static_cast<uint32_t>(value);
+             return true;
+         }},
+        {"--version",
+         [](const std::string &t, sSimOptions &o) { return !(o.firmwareVersion = t).empty() && t.size() <= 16; }},
+        {"--size",
+         [](const std::string &t, sSimOptions &o) {
+             // The largest payload that still fits the block numbers with its header.
+             return Number(t, 32768u * 512u - 64u, o.firmwarePayload) && o.firmwarePayload > 0;
+         }},
         {"--drop", Count(&sSimFaultOptions::dropEvery, UINT32_MAX)},
         {"--delay", Count(&sSimFaultOptions::delayMs, 600000)},
         {"--duplicate", Count(&sSimFaultOptions::duplicateEvery, UINT32_MAX)},
@@ -175,6 +198,14 @@ bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &e
             options.pty = true;
             continue;
         }
+        if (word == "--make-firmware") {
+            options.makeFirmware = true;
+            continue;
+        }
+        if (word.rfind("--", 0) != 0 && options.makeFirmware && options.firmwareFile.empty()) {
+            options.firmwareFile = word;
+            continue;
+        }
         size_t equals = word.find('=');
         std::string name = word.substr(0, equals);
         auto option = ValueOptions().find(name);
@@ -195,6 +226,10 @@ bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &e
             error = "bad value for " + name + ": " + value;
             return false;
         }
+    }
+    if (options.makeFirmware && (options.firmwareFile.empty() || options.firmwareVersion.empty())) {
+        error = "--make-firmware needs --version TEXT and a FILE";
+        return false;
     }
     return true;
 }

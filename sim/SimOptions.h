@@ -18,6 +18,12 @@ struct sSimOptions {
     std::optional<std::string> password;
     sSimFaultOptions faults;
     bool help = false;
+    uint32_t resetMs = 2000;  // how long a reset keeps the controller silent
+    // --make-firmware: write an image the profile accepts to firmwareFile and end.
+    bool makeFirmware = false;
+    std::string firmwareFile;
+    std::string firmwareVersion;
+    uint64_t firmwarePayload = 256 * 1024;
 };
 
 // Reads the arguments after the program name; false with a message on a bad

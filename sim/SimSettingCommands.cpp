@@ -15,6 +15,12 @@ constexpr size_t VENDOR_LEN = 40;
 constexpr size_t MODEL_LEN = 8;
 constexpr size_t MAC_LEN = 6;
 constexpr size_t PASSWORD_MAX = 15;
+// Where this controller keeps the settings that the protocol sets by a
+// command of their own and no screen of the host names a field for.
+constexpr int VENDOR_FIELD = 18;         // 40 bytes, space-padded as sent
+constexpr int TERM_PORT_FIELD = 10;      // serial port 0 or 1
+constexpr int TERM_BAUD_FIELD = 11;      // baud-rate index
+constexpr int TERM_STOP_BIT_FIELD = 12;  // stop-bit index
 
 std::string Text(const sSimRequest &request, size_t at, size_t length)
 {
@@ -56,10 +62,14 @@ void SetSerial(CSimController &model, const sSimRequest &request, CSimResponse &
 }
 
 // Parameters: 8, the vendor code, 8 spaces, the vendor name space-padded to 40.
-// The simulated controller reports no vendor name anywhere, so it only checks the request.
-void SetVendor(CSimController &, const sSimRequest &request, CSimResponse &response)
+void SetVendor(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    response.Status(HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + VENDOR_LEN) ? GUI_OK : GUI_INVALID_PARAMETER);
+    if (!HasVendorCode(request, 1 + 2 * ORV_ACCESS_CODE_LEN + VENDOR_LEN)) {
+        return response.Status(GUI_INVALID_PARAMETER);
+    }
+    model.setup.SetField(VENDOR_FIELD, request.params + 1 + 2 * ORV_ACCESS_CODE_LEN, VENDOR_LEN);
+    model.MarkChanged();
+    response.Status(GUI_OK);
 }
 
 // Parameters: 8, the vendor code, 8 spaces, the model name space-padded to 8.
@@ -124,18 +134,30 @@ void SetPassword(CSimController &model, const sSimRequest &request, CSimResponse
     response.Status(GUI_OK);
 }
 
-// Host mode and terminal port settings are not reported back by any command,
-// so only the values are checked.
-void SetHostMode(CSimController &, const sSimRequest &request, CSimResponse &response)
+// The host mode shows in the system information and in the setup pages.
+void SetHostMode(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    response.Status(request.length >= 1 && request.At(0) <= 1 ? GUI_OK : GUI_INVALID_PARAMETER);
+    if (request.length < 1 || request.At(0) > 1) {
+        return response.Status(GUI_INVALID_PARAMETER);
+    }
+    model.identity.jbodMode = request.At(0);
+    model.setup.SetFieldNumber(SF_JBOD_RAID, request.At(0));
+    model.MarkChanged();
+    response.Status(GUI_OK);
 }
 
 // Parameters: port, baud-rate index, 1, stop-bit index, 0, 0.
-void SetTermPort(CSimController &, const sSimRequest &request, CSimResponse &response)
+void SetTermPort(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
     const bool valid = request.length >= 6 && request.At(0) <= 1 && request.At(1) <= 7 && request.At(3) <= 1;
-    response.Status(valid ? GUI_OK : GUI_INVALID_PARAMETER);
+    if (!valid) {
+        return response.Status(GUI_INVALID_PARAMETER);
+    }
+    model.setup.SetFieldNumber(TERM_PORT_FIELD, request.At(0));
+    model.setup.SetFieldNumber(TERM_BAUD_FIELD, request.At(1));
+    model.setup.SetFieldNumber(TERM_STOP_BIT_FIELD, request.At(3));
+    model.MarkChanged();
+    response.Status(GUI_OK);
 }
 
 // The value is the controller's own mode number (the host has already reversed

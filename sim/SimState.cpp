@@ -11,7 +11,7 @@
 
 namespace {
 constexpr char MAGIC[] = "ORVSIMST";
-constexpr uint32_t VERSION = 1;
+constexpr uint32_t VERSION = 2;  // 2: firmware waiting for a reset, logo pages
 constexpr char TRAILER[] = "END.";
 
 // One list of fields drives both directions: Archive is a writer or a reader.
@@ -194,6 +194,8 @@ struct CStateImage {
     std::vector<sEVET_DATA> events;
     uint64_t eventTotal = 0;
     int64_t clockOffset = 0;
+    std::string pendingFirmware;
+    std::vector<uint8_t> logo;
 };
 
 template <class A> void Image(A &ar, CStateImage &s)
@@ -207,6 +209,7 @@ template <class A> void Image(A &ar, CStateImage &s)
     ar(s.setup);
     List(ar, s.events);
     ar(s.eventTotal), ar(s.clockOffset);
+    ar(s.pendingFirmware), ar(s.logo);
 }
 }  // namespace
 
@@ -223,6 +226,8 @@ std::string SimStateBytes(const CSimController &model)
     image.events.assign(model.events.Events().begin(), model.events.Events().end());
     image.eventTotal = model.events.Total();
     image.clockOffset = model.ClockOffset();
+    image.pendingFirmware = model.pendingFirmware;
+    image.logo = model.logo;
     CStateWriter writer;
     writer.Raw(MAGIC, 8);
     uint32_t version = VERSION;
@@ -264,6 +269,8 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
     model.setup.Restore(image.setup);
     model.events.Restore({image.events.begin(), image.events.end()}, image.eventTotal);
     model.SetClockOffset(image.clockOffset);
+    model.pendingFirmware = image.pendingFirmware;
+    model.logo = image.logo;
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "sim/SimController.h"
 #include "sim/SimEngine.h"
+#include "sim/SimFirmwareImage.h"
 #include "sim/SimOptions.h"
 #include "sim/SimProfile.h"
 #include "sim/SimPtyServer.h"
@@ -44,6 +45,24 @@ bool LoadModel(const sSimOptions &options, CSimController &model, std::string &e
         return false;
     }
     return SimLoadProfile(path, model, error);
+}
+
+// Writes an image the model accepts; the exit status of orvsim.
+int MakeFirmware(const sSimOptions &options, const CSimController &model)
+{
+    const std::vector<uint8_t> image =
+        SimMakeFirmwareImage(model.identity.model, options.firmwareVersion, options.firmwarePayload);
+    FILE *out = fopen(options.firmwareFile.c_str(), "wb");
+    if (out == nullptr) {
+        return Fail("cannot create " + options.firmwareFile);
+    }
+    const bool written = fwrite(image.data(), 1, image.size(), out) == image.size();
+    if (fclose(out) != 0 || !written) {
+        return Fail("cannot write " + options.firmwareFile);
+    }
+    printf("%s: firmware %s for %s, %zu bytes\n", options.firmwareFile.c_str(), options.firmwareVersion.c_str(),
+           model.identity.model.c_str(), image.size());
+    return 0;
 }
 
 // Both front ends on one thread, since the engine serves one request at a time.
@@ -89,6 +108,10 @@ int main(int argc, char **argv)
     if (!LoadModel(options, model, error)) {
         return Fail(error);
     }
+    if (options.makeFirmware) {
+        return MakeFirmware(options, model);
+    }
+    model.restartMs = options.resetMs;
     if (options.password) {
         model.setup.SetPassword(*options.password);
     }

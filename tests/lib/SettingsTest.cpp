@@ -527,6 +527,25 @@ TEST(SettingsTest, NetInfoReadsTwoPagesAndTheSystemInformation)
     EXPECT_TRUE(refused.Requests().empty());
 }
 
+TEST(SettingsTest, NetInfoTakesTheSmtpPortFromItsLayout)
+{
+    // Board type 8: layout 1 keeps the SMTP port at 3974, where its setter writes it.
+    Frame area(8 * 512, 0);
+    area[770] = 0x19;  // what a layout-0 reading would take
+    area[3974] = 0xE5;
+    area[3975] = 0x09;
+    SettingsController ctrl;
+    ctrl.Info().gsiBoardType = 8;
+    ctrl.Info().gsiMaxVolumeSets = 16;
+    ctrl.Body(Frame(area.begin(), area.begin() + 512));
+    ctrl.Body(Frame(area.begin() + 512, area.begin() + 1024));
+    ctrl.Pages(area);
+    ctrl.RaidIdentify("ORV-7151");
+    _NET_INFO net{};
+    ASSERT_EQ(ctrl.OrvGetOnBoardNetInfo(&net), ORV_SUCCESS);
+    EXPECT_EQ(int(net.niSmtpPort), 2533);
+}
+
 // ---- password read and unit serial numbers ----
 
 TEST(SettingsTest, PasswordIsCopiedWithoutTerminator)
