@@ -137,4 +137,22 @@ TEST(SetAtThePrompt, AddsANetworkControllerThatNeedsAPassword)
     EXPECT_NE(third.find("ORV-1220"), std::string::npos);
 }
 
+TEST(SetAtThePrompt, APasswordSetWithSysChangepwdIsNeededForChanges)
+{
+    Folder state("/tmp/orv-set-state-XXXXXX");
+    Prompt prompt;
+    ASSERT_TRUE(prompt.Start(state.path)) << prompt.session.Screen();
+    EXPECT_EQ(prompt.Type("sys changepwd p=Secret01"), kOk);
+    const std::string required = "GuiErrMsg<0x08>: Password Required.\n";
+    EXPECT_EQ(prompt.Type("mail evtlevel p=1"), required);
+    EXPECT_EQ(prompt.Type("set password=Secret02"), "GuiErrMsg<0x4A>: Invalid Password.\n");
+    EXPECT_EQ(prompt.Type("mail evtlevel p=1"), required);
+    EXPECT_EQ(prompt.Type("set curctrl=1 password=0123456789abcdef"), "ErrMsg: Invalid Password Length.\n");
+    EXPECT_EQ(prompt.Type("set curctrl=1 password=Secret01"), kOk);
+    EXPECT_EQ(prompt.Type("mail evtlevel p=1"), kOk);
+    // The second controller has no password.
+    EXPECT_EQ(prompt.Type("set curctrl=2"), kOk);
+    EXPECT_EQ(prompt.Type("mail evtlevel p=1"), kOk);
+}
+
 }  // namespace
