@@ -251,8 +251,8 @@ TEST(NotifyTest, MailSummaryComesFromTheFieldsOfTheLayout)
     EXPECT_STREQ(mail.mcSender.maAddress, "ops@example.org");
     EXPECT_STREQ(mail.mcMailTo[2].maAddress, "third@example.org");
     EXPECT_EQ(mail.mcMailTo[3].maName[0], 0);
-    EXPECT_EQ(mail.mcEventLevel, 3u);
-    EXPECT_EQ(mail.mcNoEventFor24Hours, 1u);
+    EXPECT_EQ(uint32_t{mail.mcEventLevel}, 3u);
+    EXPECT_EQ(uint32_t{mail.mcNoEventFor24Hours}, 1u);
     // Two pages, the end of data, and the identify string for the layout.
     EXPECT_EQ(ctrl.Requests().size(), 4u);
 
@@ -286,15 +286,15 @@ TEST(NotifyTest, SnmpSummaryReadsTheEighthPageOnLayoutOne)
     _SNMP_CONFIG snmp{};
     ASSERT_EQ(ctrl.OrvGetSnmpInfo(&snmp), ORV_SUCCESS);
     EXPECT_EQ(Frame(&snmp.scTrapIp[0][0], &snmp.scTrapIp[0][0] + 12), Frame(traps, traps + 12));
-    EXPECT_EQ(snmp.scTrapPort[0], 162);
-    EXPECT_EQ(snmp.scTrapPort[1], 4464);
-    EXPECT_EQ(snmp.scTrapPort[2], 65535);
+    EXPECT_EQ(uint16_t{snmp.scTrapPort[0]}, 162);
+    EXPECT_EQ(uint16_t{snmp.scTrapPort[1]}, 4464);
+    EXPECT_EQ(uint16_t{snmp.scTrapPort[2]}, 65535);
     EXPECT_STREQ(snmp.scCommunity, "public");
     EXPECT_STREQ(snmp.scContact, "admin@example.org");
     EXPECT_STREQ(snmp.scLocation, "Server Room 2");
     EXPECT_EQ(std::string(snmp.scName, 32), std::string(32, 'n'));
-    EXPECT_EQ(snmp.scEventLevel, 2u);
-    EXPECT_EQ(snmp.scReserved[0], ' ');  // the record is space-filled before the fields go in
+    EXPECT_EQ(uint32_t{snmp.scEventLevel}, 2u);  // packed fields are copied out before comparing
+    EXPECT_EQ(snmp.scReserved[0], ' ');          // the record is space-filled before the fields go in
     // Eight pages, the end of data, and the identify string.
     ASSERT_EQ(ctrl.Requests().size(), 10u);
     EXPECT_EQ(ctrl.Requests()[8], RequestFrame(ORV_CMD_MEMORY_CHANNEL,
