@@ -8,7 +8,7 @@
 
 COrvlib::COrvlib()
     : pInterface(nullptr), SysInfo{}, nEventLastRead(0), nEventCurrent(0), nEventLoaded(0), pEventPage(nullptr),
-      pEventStore(nullptr), nMTU(0)
+      pEventStore(nullptr), nEventCapacity(0), nMTU(0)
 {}
 
 COrvlib::~COrvlib()
@@ -24,6 +24,7 @@ void COrvlib::FreeEventBuffers()
     pEventPage = nullptr;
     delete[] pEventStore;
     pEventStore = nullptr;
+    nEventCapacity = 0;
 }
 
 uint32_t COrvlib::AllocateEventBuffers()
@@ -38,7 +39,14 @@ uint32_t COrvlib::AllocateEventBuffers()
         FreeEventBuffers();
         return ORV_ALLOC_FAILED;
     }
+    nEventCapacity = static_cast<int32_t>(events);
     return ORV_SUCCESS;
+}
+
+int COrvlib::EventLogSize() const
+{
+    const uint32_t reported = SysInfo.gsiEventCount;
+    return reported < static_cast<uint32_t>(nEventCapacity) ? static_cast<int>(reported) : nEventCapacity;
 }
 
 OrvInterface *COrvlib::OrvGetInterface()

@@ -192,6 +192,9 @@ public:
     // False on an object whose session start failed: event operations must
     // then return a status instead of touching the missing buffers.
     bool HasEventBuffers() const { return pEventPage != nullptr && pEventStore != nullptr; }
+    // The log size used by every read of the log: the controller's latest
+    // count, never more than the buffers were sized for.
+    int EventLogSize() const;
 
 protected:
     void FreeEventBuffers();
@@ -213,6 +216,9 @@ protected:
     int32_t nEventCurrent;       // event counter of the latest poll
     int32_t nEventLoaded;        // records made available by the last fetch
     unsigned char *pEventPage;   // ORV_EVENT_PAGE_SIZE bytes
-    unsigned char *pEventStore;  // gsiEventCount pages of ORV_EVENT_PAGE_SIZE bytes
-    int32_t nMTU;                // the transport's transfer unit, at least 8
+    unsigned char *pEventStore;  // nEventCapacity pages of ORV_EVENT_PAGE_SIZE bytes
+    // The event count the buffers were sized for. The controller's count is
+    // read again by every system-information read and may have grown since.
+    int32_t nEventCapacity;
+    int32_t nMTU;  // the transport's transfer unit, at least 8
 };
