@@ -75,7 +75,7 @@ public:
         SysInfo = model->sys;
     }
 
-    // Runs "rsf ..." or "vsf ..." and returns what it printed; result gets the handler's result.
+    // Runs "rsf ...", "vsf ..." or "disk ..." and returns what it printed; result gets the handler's result.
     std::string Run(const std::string &line, int *result = nullptr)
     {
         std::istringstream in(line);
@@ -89,7 +89,9 @@ public:
         }
         OutputCapture capture;
         const int argc = static_cast<int>(argv.size()) - 1;
-        const int value = words[0] == "rsf" ? ExeRSFCmd(argc, argv.data() + 1) : ExeVSFCmd(argc, argv.data() + 1);
+        const int value = words[0] == "rsf"    ? ExeRSFCmd(argc, argv.data() + 1)
+                          : words[0] == "disk" ? ExeDISKCmd(argc, argv.data() + 1)
+                                               : ExeVSFCmd(argc, argv.data() + 1);
         if (result != nullptr) {
             *result = value;
         }
