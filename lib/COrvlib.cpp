@@ -188,6 +188,9 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     if (OrvIsStatusReply(cmd, reply.get(), received)) {
         return StatusOfStatusReply(reply[ORV_FRAME_BODY_OFFSET]);
     }
+    if (OrvAnswersStatusOnly(cmd)) {
+        return ORV_INVALID_DATA;
+    }
     retLen = received - ORV_FRAME_OVERHEAD;
     if (retLen > 0 && retLen <= outLen) {
         std::memcpy(out, reply.get() + ORV_FRAME_BODY_OFFSET, static_cast<size_t>(retLen));

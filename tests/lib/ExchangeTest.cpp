@@ -143,6 +143,29 @@ TEST_F(ExchangeTest, OneByteRepliesAreStatusesOrData)
     }
 }
 
+TEST_F(ExchangeTest, DataReplyToAChangeIsMalformed)
+{
+    // A change is done only on the controller's 0x41; a data reply (a late
+    // duplicate of an earlier reply, say) is neither success nor copied.
+    const unsigned char changes[] = {0x10, 0x14, 0x1D, 0x24, 0x30, 0x32, 0x39, 0x40,
+                                     0x43, 0x50, 0x52, 0x56, 0x60, 0x61, 0x65, 0xEF};
+    const Bytes bodies[] = {Bytes{0x00}, Bytes{0x40}, Bytes{0x41, 0x00}, Bytes(256, 0x41)};
+    for (unsigned char cmd : changes) {
+        for (const Bytes &body : bodies) {
+            transport->answers = {FakeTransport::Reply(body)};
+            EXPECT_EQ(Exchange(cmd), ORV_INVALID_DATA) << std::hex << +cmd << " " << body.size();
+            EXPECT_EQ(retLen, 0);
+            EXPECT_TRUE(OutUntouched());
+        }
+    }
+    // Reads keep their data.
+    for (unsigned char cmd : {0x13, 0x19, 0x1A, 0x1B, 0x1C, 0x1F, 0x20, 0x23}) {
+        transport->answers = {FakeTransport::Reply({0x00, 0x07})};
+        EXPECT_EQ(Exchange(static_cast<unsigned char>(cmd)), ORV_SUCCESS) << std::hex << cmd;
+        EXPECT_EQ(retLen, 2);
+    }
+}
+
 struct BadReplyCase {
     const char *name;
     unsigned char cmd;
