@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/e2e/Process.h"
+#include "tests/e2e/SimProcess.h"
 
 namespace {
 
@@ -120,6 +121,34 @@ TEST(StateSharing, DemoProcessesTakeTurnsSoNoChangeIsLost)
     const std::string screen = shared.Demo({"rsf", "info"}).output;
     EXPECT_NE(screen.find("Theirs"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Mine"), std::string::npos) << screen;
+}
+
+TEST(StateSharing, OrvsimKeepsItsStateFileToItself)
+{
+    StateDir dir;
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata", "--state", dir.File()})) << sim.Error();
+    const std::string holder =
+        "the state file " + dir.File() + " is in use by process " + std::to_string(sim.Pid()) + " (orvsim)\n";
+
+    // A demo on the same folder changes nothing and says who holds the file.
+    const ProcessResult demo = dir.Demo({"rsf", "create", "drv=6~7", "name=Lost"});
+    EXPECT_EQ(demo.exitStatus, 2);
+    EXPECT_EQ(demo.errors, "orvcli-demo: controller 1: " + holder);
+    EXPECT_EQ(demo.output, "");
+
+    // So does a second orvsim; it never gets ready.
+    SimProcess second;
+    EXPECT_FALSE(second.Start(ORVSIM_PATH, {"--state", dir.File()}));
+    if (!second.Running()) {
+        const ProcessResult refused = RunProcess(ORVSIM_PATH, {"--listen", "127.0.0.1:0", "--state", dir.File()});
+        EXPECT_EQ(refused.exitStatus, 2);
+        EXPECT_EQ(refused.errors, "orvsim: " + holder);
+    }
+
+    // Once orvsim has ended, the demo takes the file over.
+    sim.Stop();
+    EXPECT_EQ(dir.Demo({"rsf", "info"}).exitStatus, 0);
 }
 
 }  // namespace
