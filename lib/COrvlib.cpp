@@ -8,7 +8,7 @@
 
 COrvlib::COrvlib()
     : pInterface(nullptr), SysInfo{}, nEventLastRead(0), nEventCurrent(0), nEventLoaded(0), pEventPage(nullptr),
-      pEventStore(nullptr), nEventCapacity(0), nMTU(0)
+      pEventStore(nullptr), nEventCapacity(0), nTimedOutStatus(ORV_SUCCESS), nMTU(0)
 {}
 
 COrvlib::~COrvlib()
@@ -66,6 +66,7 @@ uint32_t COrvlib::OrvInitSession(OrvInterface *transport)
     nEventLastRead = 0;
     nEventCurrent = 0;
     nEventLoaded = 0;
+    nTimedOutStatus = ORV_SUCCESS;
     if (transport == nullptr) {
         return ORV_INVALID_INTERFACE;
     }
@@ -130,6 +131,9 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     if (out == nullptr || outLen < 0) {
         outLen = 0;
     }
+    if (nTimedOutStatus != ORV_SUCCESS) {
+        return nTimedOutStatus;
+    }
 
     std::unique_ptr<unsigned char[]> request;
     std::unique_ptr<unsigned char[]> reply;
@@ -168,7 +172,11 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     }
 
     if (received < 0) {
-        return StatusOfTransportResult(received);
+        const uint32_t status = StatusOfTransportResult(received);
+        if (received == IF_REPLY_TIMEOUT || received == IF_SEND_TIMEOUT) {
+            nTimedOutStatus = status;
+        }
+        return status;
     }
     // A transport claiming more bytes than the buffer holds is not believed.
     if (received > block.nRecvBufSize) {

@@ -192,6 +192,12 @@ public:
     // False on an object whose session start failed: event operations must
     // then return a status instead of touching the missing buffers.
     bool HasEventBuffers() const { return pEventPage != nullptr && pEventStore != nullptr; }
+    // After an exchange timed out, every further exchange fails at once with
+    // the same status instead of waiting out its own time limit: a controller
+    // that fell silent costs one time limit per command, not one per request.
+    // The interactive shell clears it before each command line.
+    void OrvClearTimedOut() { nTimedOutStatus = ORV_SUCCESS; }
+    uint32_t OrvTimedOutStatus() const { return nTimedOutStatus; }
     // The log size used by every read of the log: the controller's latest
     // count, never more than the buffers were sized for.
     int EventLogSize() const;
@@ -220,5 +226,6 @@ protected:
     // The event count the buffers were sized for. The controller's count is
     // read again by every system-information read and may have grown since.
     int32_t nEventCapacity;
-    int32_t nMTU;  // the transport's transfer unit, at least 8
+    uint32_t nTimedOutStatus;  // 0, or the status of the exchange that timed out
+    int32_t nMTU;              // the transport's transfer unit, at least 8
 };

@@ -90,6 +90,10 @@ int CCLI::RunAsInteractiveMode(int, char **)
         if (read == LineRead::TooLong) {
             CUtility::ErrMsg("Command Line Too Long (At Most %zu Characters).", kCmdLineSize - 1);
         } else if (pCmdLine[0] != '\0') {
+            // A controller that timed out during an earlier command gets its full time limit again.
+            for (int i = 0; i < CtrlSet.GetCtrlCount(); ++i) {
+                CtrlSet.at(i)->OrvClearTimedOut();
+            }
             int result = cmdParser(pCmdLine);
             if (result == kLeaveShell) {
                 break;

@@ -84,11 +84,38 @@ TEST_F(ExchangeTest, TransportResultsBecomeStatusCodes)
         {-100, ORV_UNKNOWN_STATUS},
     };
     for (const ResultCase &c : cases) {
+        lib.OrvClearTimedOut();
         transport->answers = {FakeTransport::Result(c.transportResult)};
         EXPECT_EQ(Exchange(0x20, {1}), c.status) << c.transportResult;
         EXPECT_EQ(retLen, 0) << c.transportResult;
         EXPECT_TRUE(OutUntouched());
     }
+}
+
+TEST_F(ExchangeTest, ControllerThatTimedOutIsNotAskedAgainUntilCleared)
+{
+    const ResultCase cases[] = {
+        {IF_REPLY_TIMEOUT, ORV_REPLY_TIMEOUT},
+        {IF_SEND_TIMEOUT, ORV_SEND_TIMEOUT},
+    };
+    for (const ResultCase &c : cases) {
+        transport->requests.clear();
+        transport->answers = {FakeTransport::Result(c.transportResult), FakeTransport::Reply({1, 2})};
+        EXPECT_EQ(Exchange(0x20, {1}), c.status);
+        EXPECT_EQ(Exchange(0x21, {1}), c.status);
+        EXPECT_EQ(Exchange(0x50, {1}), c.status);
+        EXPECT_EQ(transport->requests.size(), 1u);
+        EXPECT_TRUE(OutUntouched());
+        lib.OrvClearTimedOut();
+        EXPECT_EQ(Exchange(0x21, {1}), ORV_SUCCESS);
+        EXPECT_EQ(transport->requests.size(), 2u);
+    }
+    // Other failures are not remembered.
+    transport->requests.clear();
+    transport->answers = {FakeTransport::Result(IF_RECV_FAILED), FakeTransport::Reply({1, 2})};
+    EXPECT_EQ(Exchange(0x20, {1}), ORV_READ_FAILED);
+    EXPECT_EQ(Exchange(0x20, {1}), ORV_SUCCESS);
+    EXPECT_EQ(transport->requests.size(), 2u);
 }
 
 TEST_F(ExchangeTest, RepeatResultSendsTheSameRequestAgain)
