@@ -122,6 +122,11 @@ int CCLI::SelectController(int argc, char **argv, bool &byAddress)
         CUtility::GetArgIntValue(argc, argv, "port=", port);
         in_addr_t address = inet_addr(value.c_str());
         if (value.size() > 6 && address != INADDR_NONE && address != 0) {
+            // Cut to 16 bits, a port out of range would reach another one.
+            if (port < 1 || port > 65535) {
+                CUtility::ErrMsg("Invalid Port Number (1~65535).");
+                return 1;
+            }
             if (AddEthernetCtrl(value.c_str(), static_cast<uint16_t>(port)) != 0) {
                 CUtility::ErrMsg("Invalid Controller#.");
                 return 1;

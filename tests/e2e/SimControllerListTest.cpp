@@ -52,6 +52,18 @@ TEST_P(SimControllerList, TestAnswersOnAnyPort)
     EXPECT_EQ(test.exitStatus, 0);
 }
 
+TEST(SimControllerPort, PortOutOfRangeIsRefusedNotCutToAnother)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata"})) << sim.Error();
+    // The simulator's port plus 65536 would reach it once cut to 16 bits.
+    for (const std::string &port : {std::to_string(sim.Port() + 65536), std::string("0"), std::string("-1")}) {
+        ProcessResult test = RunProcess(ORVCLI_PATH, {"curctrl=127.0.0.1", "test", "port=" + port});
+        EXPECT_EQ(test.output, "ErrMsg: Invalid Port Number (1~65535).\n") << port;
+        EXPECT_EQ(test.exitStatus, 1) << port;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, SimControllerList,
                          ::testing::Values(Profile{"sata", "ORV-7151"}, Profile{"sas", "ORV-1680"},
                                            Profile{"old", "ORV-1220"}, Profile{"ext7105", "ORV-7105"}),
