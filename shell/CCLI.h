@@ -43,7 +43,8 @@ private:
         Line,
         EndOfInput,
         Interrupted,
-        TooLong
+        TooLong,
+        HoldsNul
     };
     LineRead ReadCommandLine();
     COrvlibCLI *CurrentController();

@@ -188,6 +188,20 @@ TEST_F(ShellTest, InteractiveEndsAtEndOfInputAndRefusesOverlongLines)
                     "CLI> \n");
 }
 
+TEST_F(ShellTest, LinesHoldingANulAreRefusedWhole)
+{
+    AddControllers(1);
+    using namespace std::string_literals;
+    // 2047 bytes up to the NUL's line remainder: the rest would be read as a line of its own.
+    const std::string overlong = "main\0"s + std::string(2042, 'x') + "bogus\n";
+    const std::string shorter = "test\0bogus\n"s;
+    EXPECT_EQ(RunInteractive(overlong + shorter + "exit\n"), -1);
+    std::string text = capture.Text();
+    EXPECT_EQ(text.substr(text.find("CLI> ")), "CLI> ErrMsg: Command Line Too Long (At Most 2047 Characters).\n\n"
+                                               "CLI> ErrMsg: Command Line Holds A NUL Character.\n\n"
+                                               "CLI> ");
+}
+
 TEST_F(ShellTest, ALineOfExactly2047CharactersIsOneCommand)
 {
     AddControllers(1);
