@@ -294,6 +294,7 @@ int CCLI::ExeMAINCmd(int argc, char **)
         }
         char name[sizeof info.gsiControllerName + 1] = {};
         memcpy(name, info.gsiControllerName, sizeof info.gsiControllerName);
+        CUtility::MaskControls(name);
         CUtility::Output("Controller#%02d(%s): %s\n", i + 1, gSourceStr[controller->nSourceType], name);
     }
     CUtility::Output("Current Controller: Controller#%02d\n", nCurrentUseCtrlNumber + 1);

@@ -111,6 +111,14 @@ TEST_F(ShellTest, MainListsEveryController)
     EXPECT_EQ(capture.Text(), kMainScreen);
 }
 
+TEST_F(ShellTest, ControlCharactersOfAControllerNameArePrintedAsQuestionMarks)
+{
+    shell.CtrlSet.Append(MakeController("\x1b]0;X\x07\x7f", 1));
+    shell.nCurrentUseCtrlNumber = 0;
+    EXPECT_EQ(shell.ExeMAINCmd(0, nullptr), 0);
+    EXPECT_NE(capture.Text().find("Controller#01(PCI): ?]0;X??\n"), std::string::npos) << capture.Text();
+}
+
 TEST_F(ShellTest, MainStopsAtAControllerThatDoesNotAnswer)
 {
     AddControllers(1);
