@@ -1,8 +1,8 @@
 #include "sim/SimState.h"
 
-#include "lib/records/ArrayRecords.h"
-#include "lib/records/EventRecords.h"
-#include "lib/records/InfoRecords.h"
+#include "wire/records/ArrayRecords.h"
+#include "wire/records/EventRecords.h"
+#include "wire/records/InfoRecords.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shell/CCLI.h"
-#include "tests/shell/OutputCapture.h"
 #include "tests/sim/SimHostSupport.h"
+#include "tests/support/OutputCapture.h"
 
 namespace {
 
