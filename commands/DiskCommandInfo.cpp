@@ -17,7 +17,7 @@ constexpr int kSlotNames = 32;
 // A fixed-width text field of a record, which need not end in a NUL.
 std::string FieldText(const char *field, size_t width)
 {
-    return std::string(field, strnlen(field, width));
+    return CUtility::MaskControls(std::string(field, strnlen(field, width)));
 }
 
 // The texts a drive record gives: identity, and what the drive is used for.

@@ -36,7 +36,8 @@ int SelectChannels(COrvlibCLI &cli, int argc, char **argv, Selection kind, uint3
             return 1;
         }
         // Checked before any drive is read: a channel past the last one has no drive to read.
-        if (static_cast<uint64_t>(mask) >= (uint64_t{1} << channels)) {
+        // The controller's count may reach or pass the mask's 32 bits: then no drive is past it.
+        if (channels < 32 && (mask >> channels) != 0) {
             CUtility::ErrMsg("Drive# Exceeds The Supported Channels");
             return 1;
         }

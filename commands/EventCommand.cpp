@@ -47,6 +47,7 @@ int COrvlibCLI::Exe_Event_Info_Cmd(int, char **)
             char device[64];
             OrvFormatEventTime(event.evTime, time, sizeof(time));
             OrvEventDevice(event, sas, device, sizeof(device));
+            MaskControls(device);
             if (!opened) {
                 Output("Date-Time               Device              Event Type\t       \n");
                 Output("%s", kEventRule);

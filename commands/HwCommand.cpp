@@ -63,7 +63,11 @@ int GroupCount(const _SENSOR_GROUP &group)
 // A name entry need not be terminated within its 24 bytes.
 struct SensorName {
     char text[ENC_NAME_SIZE + 1] = {};
-    explicit SensorName(const char *name) { std::memcpy(text, name, ENC_NAME_SIZE); }
+    explicit SensorName(const char *name)
+    {
+        std::memcpy(text, name, ENC_NAME_SIZE);
+        CUtility::MaskControls(text);
+    }
 };
 
 }  // namespace
@@ -228,6 +232,9 @@ int COrvlibCLI::Exe_SAS_Hw_Info_Cmd(int, char **)
         std::memcpy(vendor, property.gepVendor, sizeof(property.gepVendor));
         std::memcpy(product, property.gepProduct, sizeof(property.gepProduct));
         std::memcpy(revision, property.gepRevision, sizeof(property.gepRevision));
+        MaskControls(vendor);
+        MaskControls(product);
+        MaskControls(revision);
         Output("[Enclosure#%d : %s%s%s]\n", e + 1, vendor, product, revision);
         status = OrvGetEnclosureHwMonitor(static_cast<unsigned char>(e), sensors.get());
         if (status != ORV_SUCCESS) {

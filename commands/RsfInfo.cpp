@@ -73,6 +73,7 @@ int COrvlibCLI::ShowRaidSetInfo(int position, sGUI_RAIDSET &raidSet, unsigned in
 {
     char name[17] = {};
     std::memcpy(name, raidSet.grsName, 16);
+    MaskControls(name);
     const uint64_t minDisk = raidSet.grsMinDiskSize;
     const uint64_t members = raidSet.grsMemberCount;
     const double minGB = ArrayCmd::SectorsToGB(minDisk);

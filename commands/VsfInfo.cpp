@@ -81,6 +81,7 @@ int COrvlibCLI::ShowVolumeSetInfo(int position, sGUI_VOLUMESET &volume, unsigned
 {
     char name[17] = {};
     std::memcpy(name, volume.gvsName, 16);
+    MaskControls(name);
     const double capacityGB = ArrayCmd::SectorsToGB(volume.gvsCapacity);
     char address[16];
     std::snprintf(address, sizeof address, "%02d/%02d/%02d", volume.gvsChannel, volume.gvsId, volume.gvsLun);
@@ -95,6 +96,7 @@ int COrvlibCLI::ShowVolumeSetInfo(int position, sGUI_VOLUMESET &volume, unsigned
     }
     char raidName[17] = {};
     std::memcpy(raidName, raidSet.grsName, 16);
+    MaskControls(raidName);
 
     if (detail) {
         Output("Volume Set Name : %s\n", name);

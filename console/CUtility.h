@@ -56,6 +56,11 @@ public:
     static std::string ShownText(const char *field, size_t width);
     // Null means standard output. The caller owns the stream.
     static void SetOutput(FILE *stream);
+    // Names and texts that come from the controller or the user are printed through these:
+    // each control character (below 0x20, and 0x7F) up to the terminating NUL becomes '?', so
+    // that a name cannot clear the screen or retitle the terminal of whoever lists it.
+    static char *MaskControls(char *text);
+    static std::string MaskControls(std::string text);
 
     static uint64_t MakeUint64(uint32_t low, uint32_t high);
     static char *itoa(int value, char *buffer, int radix);

@@ -18,6 +18,34 @@ void PrintPrefixed(const char *prefix, const char *format, va_list args)
 
 }  // namespace
 
+namespace {
+bool IsControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+}  // namespace
+
+char *CUtility::MaskControls(char *text)
+{
+    for (char *p = text; *p != '\0'; ++p) {
+        if (IsControl(*p)) {
+            *p = '?';
+        }
+    }
+    return text;
+}
+
+std::string CUtility::MaskControls(std::string text)
+{
+    for (char &c : text) {
+        if (c != '\0' && IsControl(c)) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
 int CUtility::Output(const char *format, ...)
 {
     va_list args;

@@ -8,7 +8,7 @@
 
 COrvlib::COrvlib()
     : pInterface(nullptr), SysInfo{}, nEventLastRead(0), nEventCurrent(0), nEventLoaded(0), pEventPage(nullptr),
-      pEventStore(nullptr), nMTU(0)
+      pEventStore(nullptr), nEventCapacity(0), nTimedOutStatus(ORV_SUCCESS), nMTU(0)
 {}
 
 COrvlib::~COrvlib()
@@ -24,6 +24,7 @@ void COrvlib::FreeEventBuffers()
     pEventPage = nullptr;
     delete[] pEventStore;
     pEventStore = nullptr;
+    nEventCapacity = 0;
 }
 
 uint32_t COrvlib::AllocateEventBuffers()
@@ -38,7 +39,14 @@ uint32_t COrvlib::AllocateEventBuffers()
         FreeEventBuffers();
         return ORV_ALLOC_FAILED;
     }
+    nEventCapacity = static_cast<int32_t>(events);
     return ORV_SUCCESS;
+}
+
+int COrvlib::EventLogSize() const
+{
+    const uint32_t reported = SysInfo.gsiEventCount;
+    return reported < static_cast<uint32_t>(nEventCapacity) ? static_cast<int>(reported) : nEventCapacity;
 }
 
 OrvInterface *COrvlib::OrvGetInterface()
@@ -58,6 +66,7 @@ uint32_t COrvlib::OrvInitSession(OrvInterface *transport)
     nEventLastRead = 0;
     nEventCurrent = 0;
     nEventLoaded = 0;
+    nTimedOutStatus = ORV_SUCCESS;
     if (transport == nullptr) {
         return ORV_INVALID_INTERFACE;
     }
@@ -122,6 +131,9 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     if (out == nullptr || outLen < 0) {
         outLen = 0;
     }
+    if (nTimedOutStatus != ORV_SUCCESS) {
+        return nTimedOutStatus;
+    }
 
     std::unique_ptr<unsigned char[]> request;
     std::unique_ptr<unsigned char[]> reply;
@@ -160,7 +172,11 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     }
 
     if (received < 0) {
-        return StatusOfTransportResult(received);
+        const uint32_t status = StatusOfTransportResult(received);
+        if (received == IF_REPLY_TIMEOUT || received == IF_SEND_TIMEOUT) {
+            nTimedOutStatus = status;
+        }
+        return status;
     }
     // A transport claiming more bytes than the buffer holds is not believed.
     if (received > block.nRecvBufSize) {
@@ -179,6 +195,9 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     }
     if (OrvIsStatusReply(cmd, reply.get(), received)) {
         return StatusOfStatusReply(reply[ORV_FRAME_BODY_OFFSET]);
+    }
+    if (OrvAnswersStatusOnly(cmd)) {
+        return ORV_INVALID_DATA;
     }
     retLen = received - ORV_FRAME_OVERHEAD;
     if (retLen > 0 && retLen <= outLen) {

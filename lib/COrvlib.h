@@ -235,6 +235,15 @@ public:
     // False on an object whose session start failed: event operations must
     // then return a status instead of touching the missing buffers.
     bool HasEventBuffers() const { return pEventPage != nullptr && pEventStore != nullptr; }
+    // After an exchange timed out, every further exchange fails at once with
+    // the same status instead of waiting out its own time limit: a controller
+    // that fell silent costs one time limit per command, not one per request.
+    // The interactive shell clears it before each command line.
+    void OrvClearTimedOut() { nTimedOutStatus = ORV_SUCCESS; }
+    uint32_t OrvTimedOutStatus() const { return nTimedOutStatus; }
+    // The log size used by every read of the log: the controller's latest
+    // count, never more than the buffers were sized for.
+    int EventLogSize() const;
 
 protected:
     void FreeEventBuffers();
@@ -261,8 +270,12 @@ protected:
     int32_t nEventCurrent;       // event counter of the latest poll
     int32_t nEventLoaded;        // records made available by the last fetch
     unsigned char *pEventPage;   // ORV_EVENT_PAGE_SIZE bytes
-    unsigned char *pEventStore;  // gsiEventCount pages of ORV_EVENT_PAGE_SIZE bytes
-    int32_t nMTU;                // the transport's transfer unit, at least 8
+    unsigned char *pEventStore;  // nEventCapacity pages of ORV_EVENT_PAGE_SIZE bytes
+    // The event count the buffers were sized for. The controller's count is
+    // read again by every system-information read and may have grown since.
+    int32_t nEventCapacity;
+    uint32_t nTimedOutStatus;  // 0, or the status of the exchange that timed out
+    int32_t nMTU;              // the transport's transfer unit, at least 8
 };
 
 // Reads a whole image file (firmware or logo). 7 when it cannot be opened or

@@ -73,7 +73,7 @@ uint32_t COrvlib::OrvGetReqEventPage(char newOnly, int *count)
     if (!HasEventBuffers()) {
         return ORV_INVALID_HANDLE;
     }
-    const int events = static_cast<int>(SysInfo.gsiEventCount);
+    const int events = EventLogSize();
     const int storePages = events / EVENTS_PER_PAGE;
     uint32_t status = ORV_SUCCESS;
     for (int attempt = 0; attempt < EVENT_FETCH_ATTEMPTS; ++attempt) {
@@ -132,7 +132,7 @@ uint32_t COrvlib::OrvGetReqEventPage(char newOnly, int *count)
 
 bool COrvlib::OrvGetEventObject(int index, sEVET_DATA *event)
 {
-    const int events = static_cast<int>(SysInfo.gsiEventCount);
+    const int events = EventLogSize();
     if (!HasEventBuffers() || event == nullptr || index < 0 || index >= events) {
         return false;
     }

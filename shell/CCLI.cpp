@@ -46,24 +46,34 @@ CCLI::LineRead CCLI::ReadCommandLine()
 {
     memset(pCmdLine, 0, kCmdLineSize);
     clearerr(input_);
-    if (fgets(pCmdLine, static_cast<int>(kCmdLineSize), input_) == nullptr) {
+    int next = fgetc(input_);
+    if (next == EOF) {
         // A terminal's end-of-input key only ends this read; a pipe or file at its end, or a
         // terminal that has gone away, ends the session.
         bool terminal = isatty(fileno(input_)) != 0;
         return terminal && !ferror(input_) ? LineRead::Interrupted : LineRead::EndOfInput;
     }
-    size_t length = strlen(pCmdLine);
-    if (length == kCmdLineSize - 1 && pCmdLine[length - 1] != '\n') {
-        int next = fgetc(input_);
-        if (next == '\n' || next == EOF) {
-            return LineRead::Line;
+    // The line is measured in bytes as read: a NUL byte must not hide the rest of it from the
+    // length limit, nor from the user who would see only the words before it run.
+    size_t length = 0;  // bytes before the line end
+    bool nul = false;
+    for (; next != EOF && next != '\n'; next = fgetc(input_)) {
+        if (length < kCmdLineSize - 1) {
+            pCmdLine[length] = static_cast<char>(next);
         }
+        nul = nul || next == '\0';
+        ++length;
+    }
+    if (length > kCmdLineSize - 1) {
         // Executing the pieces of an over-long line as commands of their own could run
         // something the user never typed, so the whole line is dropped.
-        while (next != '\n' && next != EOF) {
-            next = fgetc(input_);
-        }
         return LineRead::TooLong;
+    }
+    if (nul) {
+        return LineRead::HoldsNul;
+    }
+    if (next == '\n' && length < kCmdLineSize - 1) {
+        pCmdLine[length] = '\n';
     }
     return LineRead::Line;
 }
@@ -89,7 +99,13 @@ int CCLI::RunAsInteractiveMode(int, char **)
         }
         if (read == LineRead::TooLong) {
             CUtility::ErrMsg("Command Line Too Long (At Most %zu Characters).", kCmdLineSize - 1);
+        } else if (read == LineRead::HoldsNul) {
+            CUtility::ErrMsg("Command Line Holds A NUL Character.");
         } else if (pCmdLine[0] != '\0') {
+            // A controller that timed out during an earlier command gets its full time limit again.
+            for (int i = 0; i < CtrlSet.GetCtrlCount(); ++i) {
+                CtrlSet.at(i)->OrvClearTimedOut();
+            }
             int result = cmdParser(pCmdLine);
             if (result == kLeaveShell) {
                 break;
@@ -118,6 +134,11 @@ int CCLI::SelectController(int argc, char **argv, bool &byAddress)
         CUtility::GetArgIntValue(argc, argv, "port=", port);
         in_addr_t address = inet_addr(value.c_str());
         if (value.size() > 6 && address != INADDR_NONE && address != 0) {
+            // Cut to 16 bits, a port out of range would reach another one.
+            if (port < 1 || port > 65535) {
+                CUtility::ErrMsg("Invalid Port Number (1~65535).");
+                return 1;
+            }
             if (AddEthernetCtrl(value.c_str(), static_cast<uint16_t>(port)) != 0) {
                 CUtility::ErrMsg("Invalid Controller#.");
                 return 1;
@@ -283,6 +304,7 @@ int CCLI::ExeMAINCmd(int argc, char **)
         }
         char name[sizeof info.gsiControllerName + 1] = {};
         memcpy(name, info.gsiControllerName, sizeof info.gsiControllerName);
+        CUtility::MaskControls(name);
         CUtility::Output("Controller#%02d(%s): %s\n", i + 1, gSourceStr[controller->nSourceType], name);
     }
     CUtility::Output("Current Controller: Controller#%02d\n", nCurrentUseCtrlNumber + 1);

@@ -48,7 +48,8 @@ private:
         Line,
         EndOfInput,
         Interrupted,
-        TooLong
+        TooLong,
+        HoldsNul
     };
     LineRead ReadCommandLine();
     COrvlibCLI *CurrentController();

@@ -1,5 +1,7 @@
 #include "sim/SimEngine.h"
 
+#include <optional>
+
 #include "sim/SimArray.h"
 #include "wire/OrvFrame.h"
 #include "wire/OrvStatusCodes.h"
@@ -17,6 +19,37 @@ std::vector<uint8_t> SimStatusFrame(uint8_t status)
 }
 
 namespace {
+// What a request may change and a failed save must take back.
+struct CModelSnapshot {
+    explicit CModelSnapshot(const CSimController &model)
+        : identity(model.identity), drives(model.drives), raidSets(model.raidSets), volumes(model.volumes),
+          enclosures(model.enclosures), controllerUnit(model.controllerUnit), setup(model.setup), events(model.events),
+          clockOffset(model.ClockOffset())
+    {}
+    void Restore(CSimController &model) const
+    {
+        model.identity = identity;
+        model.drives = drives;
+        model.raidSets = raidSets;
+        model.volumes = volumes;
+        model.enclosures = enclosures;
+        model.controllerUnit = controllerUnit;
+        model.setup = setup;
+        model.events = events;
+        model.SetClockOffset(clockOffset);
+    }
+
+    CSimIdentity identity;
+    std::vector<CSimDrive> drives;
+    std::vector<CSimRaidSet> raidSets;
+    std::vector<CSimVolume> volumes;
+    std::vector<CSimEnclosure> enclosures;
+    CSimEnclosure controllerUnit;
+    CSimSetupArea setup;
+    CSimEventLog events;
+    int64_t clockOffset;
+};
+
 bool HeaderOk(const uint8_t *frame, size_t length)
 {
     return length >= static_cast<size_t>(ORV_FRAME_OVERHEAD) && frame[0] == ORV_FRAME_HEAD0 &&
@@ -61,9 +94,16 @@ std::vector<uint8_t> CSimEngine::Answer(const uint8_t *frame, size_t length)
 
     // Background work catches up with the clock before the controller answers.
     SimAdvanceArrayWork(model);
+    // A change that cannot be saved is taken back, so that memory, the state
+    // file and the reply agree.
+    std::optional<CModelSnapshot> before;
+    if (changeHook) {
+        before.emplace(model);
+    }
     CSimResponse response;
     command->handler(model, request, response);
     if (model.TakeChanged() && changeHook && !changeHook()) {
+        before->Restore(model);
         return SimStatusFrame(GUI_INTERNAL_ERROR);
     }
     if (response.IsStatus()) {

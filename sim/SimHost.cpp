@@ -106,6 +106,11 @@ bool CSimHost::ReadProcFile(const char *path, std::string &text)
     return true;
 }
 
+int CSimHost::FileStatus(int fd, struct stat *status)
+{
+    return inner.FileStatus(fd, status);
+}
+
 int CSimHost::RecordLock(int fd, int cmd, struct flock *lock)
 {
     return inner.RecordLock(fd, cmd, lock);

@@ -37,6 +37,7 @@ public:
     int ScsiIo(int fd, sg_io_hdr_t *hdr) override;
     bool ReadProcFile(const char *path, std::string &text) override;
     int RecordLock(int fd, int cmd, struct flock *lock) override;
+    int FileStatus(int fd, struct stat *status) override;
     void Sleep(unsigned int microseconds) override;
     uint64_t NowMicros() override;
 

@@ -1,5 +1,9 @@
 #include "sim/SimState.h"
 
+#include "wire/records/ArrayRecords.h"
+#include "wire/records/EventRecords.h"
+#include "wire/records/InfoRecords.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -211,6 +215,77 @@ template <class A> void Image(A &ar, CStateImage &s)
     ar(s.eventTotal), ar(s.clockOffset);
     ar(s.pendingFirmware), ar(s.logo);
 }
+// The first value of the image that no controller could hold (a bit flipped
+// on disk, a file edited by hand), described; empty when every value is in range.
+std::string OutOfRange(const CStateImage &s)
+{
+    const CSimIdentity &id = s.identity;
+    if (id.controllerType < 1 || id.controllerType > 3) {
+        return "controller kind " + std::to_string(id.controllerType);
+    }
+    if (id.controllerType != 3 && (id.channels < 1 || id.channels > 32)) {
+        return "channel count " + std::to_string(id.channels);
+    }
+    if (id.eventCount < EVENTS_PER_PAGE || id.eventCount > 4096 || id.eventCount % EVENTS_PER_PAGE != 0) {
+        return "event log size " + std::to_string(id.eventCount);
+    }
+    if (id.maxRaidSets < 1 || id.maxRaidSets > 128 || id.maxVolumeSets < 1) {
+        return "raid set or volume set limit";
+    }
+    if (s.events.size() > id.eventCount) {
+        return "event count " + std::to_string(s.events.size());
+    }
+    auto validAddress = [&](const CSimDriveAddr &a) {
+        const int slots = id.controllerType != 3              ? (a.enclosure == 0 ? id.channels : 0)
+                          : a.enclosure < s.enclosures.size() ? s.enclosures[a.enclosure].slots
+                                                              : 0;
+        return a.slot < slots;
+    };
+    auto volumeNumber = [&](int v) { return v >= 0 && v < id.maxVolumeSets; };
+    for (const CSimDrive &d : s.drives) {
+        if (!validAddress(d.addr)) {
+            return "drive at " + std::to_string(d.addr.enclosure) + "/" + std::to_string(d.addr.slot);
+        }
+    }
+    for (size_t r = 0; r < s.raidSets.size(); ++r) {
+        const CSimRaidSet &set = s.raidSets[r];
+        for (const CSimMember &m : set.members) {
+            if (set.exists && !validAddress(m.addr)) {
+                return "raid set " + std::to_string(r) + " member";
+            }
+        }
+        for (int v : set.volumes) {
+            if (set.exists && !volumeNumber(v)) {
+                return "raid set " + std::to_string(r) + " volume set " + std::to_string(v);
+            }
+        }
+    }
+    for (size_t v = 0; v < s.volumes.size(); ++v) {
+        const CSimVolume &vol = s.volumes[v];
+        if (!vol.exists) {
+            continue;
+        }
+        const std::string which = "volume set " + std::to_string(v) + " ";
+        if (vol.level > GUI_LEVEL_PASSTHROUGH) {
+            return which + "level " + std::to_string(vol.level);
+        }
+        if (OrvStripeCodeOfSectors(vol.stripeSectors) < 0) {
+            return which + "stripe size " + std::to_string(vol.stripeSectors);
+        }
+        if (vol.channel > 2 || vol.id > 15 || vol.lun > 7) {
+            return which + "SCSI address";
+        }
+        if (vol.raidSet < 0 || vol.raidSet >= id.maxRaidSets || vol.progress > 1000) {
+            return which + "raid set or progress";
+        }
+        for (int part : vol.spanParts) {
+            if (!volumeNumber(part)) {
+                return which + "part " + std::to_string(part);
+            }
+        }
+    }
+    return "";
+}
 }  // namespace
 
 std::string SimStateBytes(const CSimController &model)
@@ -257,6 +332,10 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
         image.volumes.size() != image.identity.maxVolumeSets ||
         image.setup.size() != static_cast<size_t>(ORV_SETUP_AREA_SIZE)) {
         error = "state file is damaged";
+        return false;
+    }
+    if (const std::string fault = OutOfRange(image); !fault.empty()) {
+        error = "state file holds a value out of range (" + fault + ")";
         return false;
     }
     model.identity = image.identity;

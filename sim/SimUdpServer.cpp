@@ -11,8 +11,6 @@
 #include <cstring>
 
 namespace {
-// A sender that stops half way through a request is forgotten after this.
-constexpr uint64_t PARTIAL_FRAME_MS = 2000;
 constexpr int IDLE_WAIT_MS = 200;
 
 uint64_t NowMs()
@@ -94,8 +92,9 @@ void CSimUdpServer::Receive(CSimEngine &engine)
         return;
     }
     uint64_t now = NowMs();
-    Peer &peer = peers[{from.sin_addr.s_addr, from.sin_port}];
-    if (peer.assembler.Pending() && now - peer.lastMs > PARTIAL_FRAME_MS) {
+    const std::pair<uint32_t, uint16_t> sender{from.sin_addr.s_addr, from.sin_port};
+    Peer &peer = peers[sender];
+    if (peer.assembler.Pending() && now - peer.lastMs > kPartialFrameMs) {
         peer.assembler.Reset();
     }
     peer.lastMs = now;
@@ -111,9 +110,17 @@ void CSimUdpServer::Receive(CSimEngine &engine)
                                    [](uint64_t due, const Pending &p) { return due < p.dueMs; });
         pending.insert(at, std::move(item));
     }
-    std::erase_if(peers, [now](const auto &entry) {
-        return !entry.second.assembler.Pending() && now - entry.second.lastMs > PARTIAL_FRAME_MS;
-    });
+    // A sender that stopped half way through a request has given up on it.
+    std::erase_if(peers, [now](const auto &entry) { return now - entry.second.lastMs > kPartialFrameMs; });
+    while (peers.size() > kMaxPeers) {
+        auto oldest = peers.end();
+        for (auto it = peers.begin(); it != peers.end(); ++it) {
+            if (it->first != sender && (oldest == peers.end() || it->second.lastMs < oldest->second.lastMs)) {
+                oldest = it;
+            }
+        }
+        peers.erase(oldest);
+    }
 }
 
 void CSimUdpServer::SendDue()

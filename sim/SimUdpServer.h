@@ -45,6 +45,14 @@ public:
     void SendDue();
     int WaitMs() const;
 
+    // Senders whose request is being joined are kept at most this long after
+    // their last datagram, and at most this many at once (the ones heard from
+    // longest ago are forgotten first), so that datagrams from ever new ports
+    // cannot grow the server without end.
+    static constexpr uint64_t kPartialFrameMs = 2000;
+    static constexpr size_t kMaxPeers = 256;
+    size_t PeerCount() const { return peers.size(); }
+
 private:
     struct Peer {
         CSimFrameAssembler assembler;

@@ -20,6 +20,10 @@ CSimUnit::CSimUnit(CSimClock &clock, sSimFaultOptions faults) : model(clock), en
 bool CSimUnit::Load(const std::string &profile, const std::string &path, std::string &error)
 {
     statePath = path;
+    if (!statePath.empty() && !lock.HoldShared(statePath, error)) {
+        return false;
+    }
+    CSimStateChange turn(statePath.empty() ? nullptr : &lock);
     bool exists = false;
     if (!statePath.empty() && !SimLoadState(statePath, model, exists, error)) {
         return false;
@@ -81,6 +85,7 @@ void CSimUnit::ReloadIfChanged()
 
 sSimReply CSimUnit::Process(const uint8_t *frame, size_t length)
 {
+    CSimStateChange turn(statePath.empty() ? nullptr : &lock);
     ReloadIfChanged();
     return engine.Process(frame, length);
 }

@@ -3,8 +3,9 @@
 // saving of the state after every change. When another process saved the
 // same state file since this one last read or wrote it, the state is read
 // again before the next request, so several programs sharing one state
-// folder act on one controller (their exchanges are serialised by the
-// device's lock file).
+// folder act on one controller. Each request's read, change and save happen
+// under the state's change lock, so no process saves over a change it has not
+// read; an orvsim serving the same file refuses the unit (CSimStateLock).
 #pragma once
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "sim/SimClock.h"
 #include "sim/SimController.h"
 #include "sim/SimEngine.h"
+#include "sim/SimStateLock.h"
 
 class CSimUnit {
 public:
@@ -42,6 +44,7 @@ private:
 
     CSimController model;
     CSimEngine engine;
+    CSimStateLock lock;
     std::string statePath;
     struct stat saved = {};
     bool haveSaved = false;

@@ -14,6 +14,7 @@
 #include "sim/SimProfile.h"
 #include "sim/SimPtyServer.h"
 #include "sim/SimState.h"
+#include "sim/SimStateLock.h"
 #include "sim/SimUdpServer.h"
 
 namespace {
@@ -103,6 +104,12 @@ int main(int argc, char **argv)
     if (options.help) {
         fputs(SimUsage(), stdout);
         return 0;
+    }
+    // Held until the process ends: another orvsim or a demo on the same state
+    // file would otherwise overwrite this one's saves, and this one theirs.
+    CSimStateLock stateLock;
+    if (!options.statePath.empty() && !stateLock.HoldAlone(options.statePath, error)) {
+        return Fail(error);
     }
     CSimController model;
     if (!LoadModel(options, model, error)) {

@@ -40,7 +40,7 @@ public:
     int syncSend(_IF_CMD_BLOCK *block) override;
     int getMTU() override { return kMTU; }
     int getDeviceHandle() override { return hDevice; }
-    void requirelock() override { lock.Acquire(); }
+    bool requirelock() override { return lock.Acquire(); }
     void releaselock() override { lock.Release(); }
 
     // The line is never flushed between exchanges.

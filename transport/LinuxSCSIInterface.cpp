@@ -315,7 +315,9 @@ int LinuxSCSIInterface::StreamedRequest(_IF_CMD_BLOCK *block)
 
 int LinuxSCSIInterface::syncSend(_IF_CMD_BLOCK *block)
 {
-    requirelock();
+    if (!requirelock()) {
+        return IF_SEND_TIMEOUT;
+    }
     const bool framed = block->pSendBuf != nullptr && block->nSendLen > ORV_FRAME_BODY_OFFSET;
     const OrvInbandClass kind = framed ? OrvInbandClassify(CommandOf(block->pSendBuf)) : OrvInbandClass::NotCarried;
     int result = 0;

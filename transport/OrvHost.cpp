@@ -41,6 +41,11 @@ bool COrvRealHost::ReadProcFile(const char *path, std::string &text)
     return true;
 }
 
+int COrvRealHost::FileStatus(int fd, struct stat *status)
+{
+    return fstat(fd, status);
+}
+
 int COrvRealHost::RecordLock(int fd, int cmd, struct flock *lock)
 {
     return ::fcntl(fd, cmd, lock);

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <scsi/sg.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     virtual bool ReadProcFile(const char *path, std::string &text) = 0;
     // fcntl(fd, cmd, lock) for F_SETLK, F_SETLKW and F_GETLK.
     virtual int RecordLock(int fd, int cmd, struct flock *lock) = 0;
+    // fstat(2) of an open lock file: 0, or -1 with errno set.
+    virtual int FileStatus(int fd, struct stat *status) = 0;
     // The sleeps and the clock of the exchange's polling.
     virtual void Sleep(unsigned int microseconds) = 0;
     virtual uint64_t NowMicros() = 0;  // monotonic
@@ -45,6 +48,7 @@ public:
     int ScsiIo(int fd, sg_io_hdr_t *hdr) override;
     bool ReadProcFile(const char *path, std::string &text) override;
     int RecordLock(int fd, int cmd, struct flock *lock) override;
+    int FileStatus(int fd, struct stat *status) override;
     void Sleep(unsigned int microseconds) override;
     uint64_t NowMicros() override;
 };

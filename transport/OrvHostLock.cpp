@@ -36,7 +36,20 @@ bool COrvHostLock::Open(const char *path)
 {
     Close();
     hLockFile = host.Open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    return hLockFile >= 0;
+    if (hLockFile < 0) {
+        hLockFile = -1;
+        return false;
+    }
+    struct stat status = {};
+    if (host.FileStatus(hLockFile, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_uid != geteuid() && status.st_uid != 0)) {
+        std::printf("ErrMsg: Lock File %s Is Not A Regular File Of This User Or Root; Not Used.\n", path);
+        std::fflush(stdout);
+        Close();
+        return false;
+    }
+    lockPath = path;
+    return true;
 }
 
 void COrvHostLock::Close()
@@ -45,6 +58,7 @@ void COrvHostLock::Close()
         host.Close(hLockFile);
         hLockFile = -1;
     }
+    lockPath.clear();
 }
 
 void COrvHostLock::Fail(const char *message)
@@ -56,20 +70,42 @@ void COrvHostLock::Fail(const char *message)
     std::exit(1);
 }
 
-void COrvHostLock::Acquire()
+bool COrvHostLock::Acquire()
 {
     pthread_mutex_lock(&lockMutex);
     if (hLockFile == -1) {
         Fail("Invalid fd\n");
     }
-    struct flock range = WholeFile(F_WRLCK);
-    int rc;
-    do {
-        rc = host.RecordLock(hLockFile, F_SETLKW, &range);
-    } while (rc == -1 && errno == EINTR);
-    if (rc == -1) {
-        Fail(nullptr);
+    // Polled through the host, so that the wait is bounded and a test's
+    // virtual clock runs it out without waiting.
+    const uint64_t start = host.NowMicros();
+    for (;;) {
+        struct flock range = WholeFile(F_WRLCK);
+        if (host.RecordLock(hLockFile, F_SETLK, &range) == 0) {
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EACCES) {
+            Fail(nullptr);
+        }
+        if (host.NowMicros() - start >= kWaitMicros) {
+            break;
+        }
+        host.Sleep(kPollMicros);
     }
+    struct flock holder = WholeFile(F_WRLCK);
+    if (host.RecordLock(hLockFile, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) {
+        std::printf("ErrMsg: Lock File %s Is Held By Process %ld; Gave Up After %llu Seconds.\n", lockPath.c_str(),
+                    static_cast<long>(holder.l_pid), static_cast<unsigned long long>(kWaitMicros / 1'000'000));
+    } else {
+        std::printf("ErrMsg: Lock File %s Is Held By Another Process; Gave Up After %llu Seconds.\n", lockPath.c_str(),
+                    static_cast<unsigned long long>(kWaitMicros / 1'000'000));
+    }
+    std::fflush(stdout);
+    pthread_mutex_unlock(&lockMutex);
+    return false;
 }
 
 void COrvHostLock::Release()

@@ -2,7 +2,10 @@
 
 OrvInterface::~OrvInterface() = default;
 
-void OrvInterface::requirelock() {}
+bool OrvInterface::requirelock()
+{
+    return true;
+}
 
 void OrvInterface::releaselock() {}
 

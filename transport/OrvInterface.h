@@ -57,7 +57,9 @@ public:
     // The open device or socket descriptor, -1 when closed.
     virtual int getDeviceHandle() = 0;
     // The host-wide lock around one exchange; a class without one runs unlocked.
-    virtual void requirelock();
+    // False when the lock could not be had within its bounded wait: the
+    // exchange then ends as a send that timed out.
+    virtual bool requirelock();
     virtual void releaselock();
 
     // Stores a positive default time-out in seconds; no exchange reads it.

@@ -120,7 +120,9 @@ int COrvStdExchange::Receive(_IF_CMD_BLOCK *block, COrvPollBudget &budget)
 
 int COrvStdExchange::Run(_IF_CMD_BLOCK *block, const std::function<void()> &clearBuffers)
 {
-    transport.requirelock();
+    if (!transport.requirelock()) {
+        return IF_SEND_TIMEOUT;
+    }
     // The deadline starts once the lock is held: waiting for another process's
     // exchange is not this exchange's time.
     COrvPollBudget budget(host, block->nTimeOut);

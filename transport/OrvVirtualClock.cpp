@@ -24,6 +24,11 @@ bool COrvVirtualClockHost::ReadProcFile(const char *path, std::string &text)
     return inner.ReadProcFile(path, text);
 }
 
+int COrvVirtualClockHost::FileStatus(int fd, struct stat *status)
+{
+    return inner.FileStatus(fd, status);
+}
+
 int COrvVirtualClockHost::RecordLock(int fd, int cmd, struct flock *lock)
 {
     return inner.RecordLock(fd, cmd, lock);

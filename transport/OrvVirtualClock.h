@@ -17,6 +17,7 @@ public:
     int ScsiIo(int fd, sg_io_hdr_t *hdr) override;
     bool ReadProcFile(const char *path, std::string &text) override;
     int RecordLock(int fd, int cmd, struct flock *lock) override;
+    int FileStatus(int fd, struct stat *status) override;
     // Moves the clock forward by the time asked; returns at once.
     void Sleep(unsigned int microseconds) override;
     uint64_t NowMicros() override;

@@ -121,3 +121,47 @@ bool OrvIsStatusReply(unsigned char cmd, const unsigned char *frame, int count)
     const unsigned char body = frame[ORV_FRAME_BODY_OFFSET];
     return body >= ORV_STATUS_REPLY_FIRST && body <= ORV_STATUS_REPLY_LAST;
 }
+
+bool OrvAnswersStatusOnly(unsigned char cmd)
+{
+    switch (cmd) {
+    case ORV_CMD_SET_SERIAL:
+    case ORV_CMD_SET_VENDOR:
+    case ORV_CMD_SET_MODEL:
+    case ORV_CMD_CHECK_PASSWORD:
+    case ORV_CMD_LOGOUT:
+    case ORV_CMD_SET_MAC:
+    case ORV_CMD_SET_LOGO_PAGE:
+    case ORV_CMD_SET_TIME:
+    case ORV_CMD_CLEAR_EVENT:
+    case ORV_CMD_MUTE_BEEPER:
+    case ORV_CMD_SET_BEEPER:
+    case ORV_CMD_SET_PASSWORD:
+    case ORV_CMD_SET_HOST_MODE:
+    case ORV_CMD_SET_REBUILD_PRIORITY:
+    case ORV_CMD_SET_MAX_ATA_MODE:
+    case ORV_CMD_SET_TERM_PORT:
+    case ORV_CMD_SET_DHCP_IP:
+    case ORV_CMD_CREATE_PASSTHROUGH:
+    case ORV_CMD_MODIFY_PASSTHROUGH:
+    case ORV_CMD_DELETE_PASSTHROUGH:
+    case ORV_CMD_IDENTIFY_DISK:
+    case ORV_CMD_CREATE_RAIDSET:
+    case ORV_CMD_DELETE_RAIDSET:
+    case ORV_CMD_EXPAND_RAIDSET:
+    case ORV_CMD_ACTIVATE_RAIDSET:
+    case ORV_CMD_CREATE_HOTSPARE:
+    case ORV_CMD_DELETE_HOTSPARE:
+    case ORV_CMD_OFFLINE_RAIDSET:
+    case ORV_CMD_CREATE_VOLSET:
+    case ORV_CMD_MODIFY_VOLSET:
+    case ORV_CMD_DELETE_VOLSET:
+    case ORV_CMD_START_CHECK:
+    case ORV_CMD_STOP_CHECK:
+    case ORV_CMD_CREATE_VOLSET_R5060:
+    case ORV_CMD_SET_UNIT_SERIAL:
+        return true;
+    default:
+        return false;
+    }
+}

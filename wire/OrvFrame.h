@@ -139,3 +139,7 @@ inline unsigned char OrvFrameCommand(const unsigned char *request)
 
 // True when a reply of count bytes to command cmd is a status reply.
 bool OrvIsStatusReply(unsigned char cmd, const unsigned char *frame, int count);
+// True for the commands whose only valid answer is a status reply: the changes
+// and settings. A data reply to one of them is malformed (a late reply to an
+// earlier request, for one), never a sign of success.
+bool OrvAnswersStatusOnly(unsigned char cmd);

@@ -222,4 +222,22 @@ TEST(EventHwCommandTest, AbsentEnclosureIsSkipped)
     EXPECT_EQ(result, GUI_UNSUPPORTED_COMMAND);
 }
 
+TEST(EventHwCommandTest, ControlCharactersOfEnclosureNamesArePrintedAsQuestionMarks)
+{
+    sSYSTEM_INFO sys{};
+    sys.gsiControllerType = ORV_CONTROLLER_SAS;
+    sys.gsiEnclosures = 1;
+    sys.gsiEventCount = 16;
+    Cli cli(sys);
+    sGUI_ENC_PROPERTY enclosure{};
+    std::memcpy(enclosure.gepVendor, "\x1b[2J\x1b]0;", 8);
+    std::memcpy(enclosure.gepProduct, "pwned\x07\x7f~", 8);
+    std::memcpy(enclosure.gepRevision, "\t01\n", 4);
+    enclosure.gepType = 1;
+    cli.controller->replies[{ORV_CMD_HWMON, 0, ENC_PROPERTY}] = AsBytes(enclosure);
+    int result = -1;
+    const std::string screen = cli.Run(&COrvlibCLI::ExeHWCmd, "info", result);
+    EXPECT_NE(screen.find("[Enclosure#1 : ?[2J?]0;pwned??~?01?]\n"), std::string::npos) << screen;
+}
+
 }  // namespace

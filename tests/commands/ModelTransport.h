@@ -21,6 +21,8 @@ public:
     std::map<int, sGUI_VOLUMESET> volumes;
     std::map<int, sGUI_PHY_DRV> drives;  // by channel
     unsigned char actionStatus = 0x41;
+    // When set, configuration requests get this data reply instead of the status.
+    std::vector<unsigned char> actionData;
     // Configuration requests (code 0x40 and up): the command code, then the parameters.
     std::vector<std::vector<unsigned char>> actions;
 
@@ -44,6 +46,9 @@ public:
             return Data(block, Find(drives, params[0]));
         default:
             actions.emplace_back(block->pSendBuf + ORV_FRAME_BODY_OFFSET, block->pSendBuf + block->nSendLen - 1);
+            if (!actionData.empty()) {
+                return OrvBuildFrame(block->pRecvBuf, actionData.data(), static_cast<int>(actionData.size()));
+            }
             return OrvBuildStatusReply(block->pRecvBuf, actionStatus);
         }
     }
@@ -75,7 +80,7 @@ public:
         SysInfo = model->sys;
     }
 
-    // Runs "rsf ..." or "vsf ..." and returns what it printed; result gets the handler's result.
+    // Runs "rsf ...", "vsf ..." or "disk ..." and returns what it printed; result gets the handler's result.
     std::string Run(const std::string &line, int *result = nullptr)
     {
         std::istringstream in(line);
@@ -89,7 +94,9 @@ public:
         }
         OutputCapture capture;
         const int argc = static_cast<int>(argv.size()) - 1;
-        const int value = words[0] == "rsf" ? ExeRSFCmd(argc, argv.data() + 1) : ExeVSFCmd(argc, argv.data() + 1);
+        const int value = words[0] == "rsf"    ? ExeRSFCmd(argc, argv.data() + 1)
+                          : words[0] == "disk" ? ExeDISKCmd(argc, argv.data() + 1)
+                                               : ExeVSFCmd(argc, argv.data() + 1);
         if (result != nullptr) {
             *result = value;
         }

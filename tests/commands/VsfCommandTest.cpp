@@ -113,6 +113,14 @@ TEST_F(VsfTest, CreateSendsTheRequest)
     EXPECT_EQ(cli.model->actions[0], expected);
 }
 
+TEST_F(VsfTest, CreateAnsweredWithDataIsNotSuccess)
+{
+    // A stale data reply arriving in place of the status reply.
+    cli.model->actionData = {0x00};
+    EXPECT_EQ(Run("vsf create raid=2 capacity=1.5 level=1", 2), "GuiErrMsg<0x02>: Invalid Data Returned From Media.\n");
+    EXPECT_EQ(cli.model->actions.size(), 1u);
+}
+
 TEST_F(VsfTest, CreateRaid50OverRaidSets)
 {
     cli.RaidSet(1, "Pair", {3, 4, 5}, {});

@@ -49,6 +49,7 @@ protected:
     {
         sim.Stop();
         std::remove(statePath.c_str());
+        std::remove((statePath + ".lock").c_str());
         rmdir(directory.c_str());
     }
     void StartSim()

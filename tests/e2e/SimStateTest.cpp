@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -188,8 +189,12 @@ TEST(SimState, CrashWhileSavingLeavesTheStateReadable)
         EXPECT_TRUE(now.beeper == 0 || now.beeper == 1) << "round " << round << ": " << now.beeper;
     }
     // A crash between creating the temporary file and renaming it leaves that
-    // file behind: at least one round hit a save in progress.
-    EXPECT_GT(dir.Files().size(), 1u);
+    // file behind, beside the state and its lock file: at least one round hit
+    // a save in progress.
+    const std::vector<std::string> files = dir.Files();
+    EXPECT_GT(std::count_if(files.begin(), files.end(),
+                            [](const std::string &name) { return name.find(".lock") == std::string::npos; }),
+              1);
 }
 
 }  // namespace

@@ -221,6 +221,32 @@ TEST(EventTest, LogSmallerThanAPageIsNotWrittenOutsideTheStore)
     }
 }
 
+TEST(EventTest, CountGrownAfterTheSessionStartStaysInsideTheBuffers)
+{
+    // The buffers were sized for 16 records; a later system-information read
+    // reports 4112. The read and the record access keep to the 16 records.
+    EventFixture ctrl(16);
+    ASSERT_EQ(ctrl.started, ORV_SUCCESS);
+    Bytes grown = SystemInfoBody(Shape{});
+    Put32(grown, 148, 4112);
+    ctrl.Script({FakeTransport::Reply(grown)});
+    sSYSTEM_INFO info{};
+    ASSERT_EQ(ctrl.lib.OrvGetSysInfo(&info), ORV_SUCCESS);
+    ASSERT_EQ(info.gsiEventCount, 4112u);
+
+    ctrl.transport->requests.clear();
+    ctrl.Script({Counter(5), Page(0), Counter(5)});
+    ctrl.transport->repeatLast = true;
+    int count = -1;
+    EXPECT_EQ(ctrl.lib.OrvGetReqEventPage(0, &count), ORV_SUCCESS);
+    EXPECT_EQ(count, 16);
+    EXPECT_EQ(ctrl.RequestCount(), 3u);
+    sEVET_DATA event{};
+    EXPECT_TRUE(ctrl.lib.OrvGetEventObject(15, &event));
+    EXPECT_FALSE(ctrl.lib.OrvGetEventObject(16, &event));
+    EXPECT_FALSE(ctrl.lib.OrvGetEventObject(4111, &event));
+}
+
 TEST(EventTest, ClearResetsThePagingState)
 {
     EventFixture ctrl(32);

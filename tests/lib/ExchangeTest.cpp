@@ -84,11 +84,38 @@ TEST_F(ExchangeTest, TransportResultsBecomeStatusCodes)
         {-100, ORV_UNKNOWN_STATUS},
     };
     for (const ResultCase &c : cases) {
+        lib.OrvClearTimedOut();
         transport->answers = {FakeTransport::Result(c.transportResult)};
         EXPECT_EQ(Exchange(0x20, {1}), c.status) << c.transportResult;
         EXPECT_EQ(retLen, 0) << c.transportResult;
         EXPECT_TRUE(OutUntouched());
     }
+}
+
+TEST_F(ExchangeTest, ControllerThatTimedOutIsNotAskedAgainUntilCleared)
+{
+    const ResultCase cases[] = {
+        {IF_REPLY_TIMEOUT, ORV_REPLY_TIMEOUT},
+        {IF_SEND_TIMEOUT, ORV_SEND_TIMEOUT},
+    };
+    for (const ResultCase &c : cases) {
+        transport->requests.clear();
+        transport->answers = {FakeTransport::Result(c.transportResult), FakeTransport::Reply({1, 2})};
+        EXPECT_EQ(Exchange(0x20, {1}), c.status);
+        EXPECT_EQ(Exchange(0x21, {1}), c.status);
+        EXPECT_EQ(Exchange(0x50, {1}), c.status);
+        EXPECT_EQ(transport->requests.size(), 1u);
+        EXPECT_TRUE(OutUntouched());
+        lib.OrvClearTimedOut();
+        EXPECT_EQ(Exchange(0x21, {1}), ORV_SUCCESS);
+        EXPECT_EQ(transport->requests.size(), 2u);
+    }
+    // Other failures are not remembered.
+    transport->requests.clear();
+    transport->answers = {FakeTransport::Result(IF_RECV_FAILED), FakeTransport::Reply({1, 2})};
+    EXPECT_EQ(Exchange(0x20, {1}), ORV_READ_FAILED);
+    EXPECT_EQ(Exchange(0x20, {1}), ORV_SUCCESS);
+    EXPECT_EQ(transport->requests.size(), 2u);
 }
 
 TEST_F(ExchangeTest, RepeatResultSendsTheSameRequestAgain)
@@ -140,6 +167,29 @@ TEST_F(ExchangeTest, OneByteRepliesAreStatusesOrData)
             EXPECT_EQ(retLen, 0) << c.name;
             EXPECT_TRUE(OutUntouched()) << c.name;
         }
+    }
+}
+
+TEST_F(ExchangeTest, DataReplyToAChangeIsMalformed)
+{
+    // A change is done only on the controller's 0x41; a data reply (a late
+    // duplicate of an earlier reply, say) is neither success nor copied.
+    const unsigned char changes[] = {0x10, 0x14, 0x1D, 0x24, 0x30, 0x32, 0x39, 0x40,
+                                     0x43, 0x50, 0x52, 0x56, 0x60, 0x61, 0x65, 0xEF};
+    const Bytes bodies[] = {Bytes{0x00}, Bytes{0x40}, Bytes{0x41, 0x00}, Bytes(256, 0x41)};
+    for (unsigned char cmd : changes) {
+        for (const Bytes &body : bodies) {
+            transport->answers = {FakeTransport::Reply(body)};
+            EXPECT_EQ(Exchange(cmd), ORV_INVALID_DATA) << std::hex << +cmd << " " << body.size();
+            EXPECT_EQ(retLen, 0);
+            EXPECT_TRUE(OutUntouched());
+        }
+    }
+    // Reads keep their data.
+    for (unsigned char cmd : {0x13, 0x19, 0x1A, 0x1B, 0x1C, 0x1F, 0x20, 0x23}) {
+        transport->answers = {FakeTransport::Reply({0x00, 0x07})};
+        EXPECT_EQ(Exchange(static_cast<unsigned char>(cmd)), ORV_SUCCESS) << std::hex << cmd;
+        EXPECT_EQ(retLen, 2);
     }
 }
 

@@ -117,9 +117,16 @@ TEST(SessionTest, FailedStartKeepsTheTransportButHasNoEventBuffers)
         EXPECT_EQ(lib.OrvGetInterface(), transport) << c.name;
         EXPECT_FALSE(lib.HasEventBuffers()) << c.name;
 
-        // Later requests still go to the controller.
-        transport->answers = {FakeTransport::Reply(SystemInfoBody(32))};
         sSYSTEM_INFO info = {};
+        if (c.status == ORV_REPLY_TIMEOUT) {
+            // The rest of the run does not wait on it again...
+            transport->requests.clear();
+            EXPECT_EQ(lib.OrvGetSysInfo(&info), ORV_REPLY_TIMEOUT);
+            EXPECT_TRUE(transport->requests.empty());
+            lib.OrvClearTimedOut();
+        }
+        // ...but later commands go to the controller.
+        transport->answers = {FakeTransport::Reply(SystemInfoBody(32))};
         EXPECT_EQ(lib.OrvGetSysInfo(&info), ORV_SUCCESS) << c.name;
         EXPECT_EQ(info.gsiEventCount, 32u) << c.name;
     }

@@ -111,6 +111,14 @@ TEST_F(ShellTest, MainListsEveryController)
     EXPECT_EQ(capture.Text(), kMainScreen);
 }
 
+TEST_F(ShellTest, ControlCharactersOfAControllerNameArePrintedAsQuestionMarks)
+{
+    shell.CtrlSet.Append(MakeController("\x1b]0;X\x07\x7f", 1));
+    shell.nCurrentUseCtrlNumber = 0;
+    EXPECT_EQ(shell.ExeMAINCmd(0, nullptr), 0);
+    EXPECT_NE(capture.Text().find("Controller#01(PCI): ?]0;X??\n"), std::string::npos) << capture.Text();
+}
+
 TEST_F(ShellTest, MainStopsAtAControllerThatDoesNotAnswer)
 {
     AddControllers(1);
@@ -186,6 +194,20 @@ TEST_F(ShellTest, InteractiveEndsAtEndOfInputAndRefusesOverlongLines)
                     "CLI> ErrMsg: Command Line Too Long (At Most 2047 Characters).\n\n"
                     "CLI> \n"
                     "CLI> \n");
+}
+
+TEST_F(ShellTest, LinesHoldingANulAreRefusedWhole)
+{
+    AddControllers(1);
+    using namespace std::string_literals;
+    // 2047 bytes up to the NUL's line remainder: the rest would be read as a line of its own.
+    const std::string overlong = "main\0"s + std::string(2042, 'x') + "bogus\n";
+    const std::string shorter = "test\0bogus\n"s;
+    EXPECT_EQ(RunInteractive(overlong + shorter + "exit\n"), -1);
+    std::string text = capture.Text();
+    EXPECT_EQ(text.substr(text.find("CLI> ")), "CLI> ErrMsg: Command Line Too Long (At Most 2047 Characters).\n\n"
+                                               "CLI> ErrMsg: Command Line Holds A NUL Character.\n\n"
+                                               "CLI> ");
 }
 
 TEST_F(ShellTest, ALineOfExactly2047CharactersIsOneCommand)

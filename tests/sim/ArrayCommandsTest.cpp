@@ -257,7 +257,10 @@ TEST_F(ArrayCommandsTest, ModifyVolume)
     EXPECT_EQ(modify([](auto &r) { r.mvrSectors = OrvCapacityToSectors(1501); }), GUI_NO_DISK_SPACE);
     EXPECT_EQ(modify([](auto &r) { r.mvrSettings.vstId = 0; }), GUI_INVALID_PARAMETER);  // volume set 0's
     EXPECT_EQ(modify([](auto &r) { r.mvrSettings.vstRaidLevel = GUI_LEVEL_RAID6; }), GUI_INVALID_PARAMETER);
-    EXPECT_EQ(modify([](auto &r) { r.mvrSettings.vstStripe = 174; }), GUI_INVALID_PARAMETER);
+    // Stripe codes past the table, up to ones that would shift past 32 bits.
+    for (uint8_t stripe : {uint8_t{6}, uint8_t{32}, uint8_t{174}, uint8_t{255}}) {
+        EXPECT_EQ(modify([stripe](auto &r) { r.mvrSettings.vstStripe = stripe; }), GUI_INVALID_PARAMETER) << +stripe;
+    }
     EXPECT_EQ(model.events.Newest(0).evCode, SIM_EVT_COMPLETE_INIT);
 
     // Same settings, a new name: no migration.

@@ -137,8 +137,12 @@ TEST_F(EngineTest, ChangeHookRunsAfterChangesAndItsFailureIsReported)
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 0)).status, GUI_OK);
     EXPECT_EQ(saves, 1);
     saveWorks = false;
+    const uint64_t events = model.events.Total();
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 1)).status, GUI_INTERNAL_ERROR);
     EXPECT_EQ(saves, 2);
+    // The change that could not be saved was not made.
+    EXPECT_EQ(Beeper(), 0);
+    EXPECT_EQ(model.events.Total(), events);
 }
 
 TEST_F(EngineTest, FaultsAppliedByTheEngine)

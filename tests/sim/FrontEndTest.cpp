@@ -2,6 +2,10 @@
 // cutting a reply into datagrams.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "sim/SimFrameAssembler.h"
 #include "sim/SimUdpServer.h"
 #include "tests/sim/SimTestSupport.h"
@@ -87,4 +91,40 @@ TEST(ReplyDatagramsTest, AtMost1400BytesEachInOrder)
             EXPECT_EQ(joined, reply.frame);
         }
     }
+}
+
+TEST(UdpServerTest, HalfReceivedRequestsFromManySendersAreBounded)
+{
+    CSimController model;
+    LoadProfile("sata", model);
+    CSimEngine engine(model);
+    CSimUdpServer server;
+    std::string error;
+    ASSERT_TRUE(server.Open("127.0.0.1", 0, error)) << error;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The first bytes of a request, each from a port of its own: every sender
+    // leaves a request half received.
+    const std::vector<uint8_t> request = Request(ORV_CMD_SYSINFO);
+    for (size_t i = 0; i < CSimUdpServer::kMaxPeers + 150; ++i) {
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(sendto(fd, request.data(), 4, 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)), 4);
+        close(fd);
+        server.Receive(engine);
+    }
+    EXPECT_LE(server.PeerCount(), CSimUdpServer::kMaxPeers);
+
+    // A sender of a whole request is still answered.
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)),
+              static_cast<ssize_t>(request.size()));
+    server.Receive(engine);
+    server.SendDue();
+    uint8_t reply[2048];
+    EXPECT_GT(recv(fd, reply, sizeof(reply), MSG_DONTWAIT), 0);
+    close(fd);
 }

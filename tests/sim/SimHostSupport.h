@@ -62,9 +62,9 @@ public:
         return *units.back();
     }
     // Each returns the sg device number it got.
-    int AddDriverController(const std::string &name, sSimFaultOptions faults = {})
+    int AddDriverController(const std::string &name, sSimFaultOptions faults = {}, const std::string &profile = "sata")
     {
-        CSimUnit &unit = Unit(name, "sata", faults);
+        CSimUnit &unit = Unit(name, profile, faults);
         return host.AddDevice(std::make_unique<CSimKernelDriver>(unit, clock, CSimKernelDriver::ControllerEntry(2),
                                                                  static_cast<uint32_t>(units.size())));
     }

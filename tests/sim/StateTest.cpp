@@ -125,3 +125,38 @@ TEST_F(StateTest, DamagedOrMissingFiles)
     EXPECT_FALSE(exists);
     EXPECT_EQ(SimStateBytes(model), before);
 }
+
+TEST_F(StateTest, ValuesOutOfRangeAreRefusedAtLoad)
+{
+    // Whole, well-formed files whose values no controller could hold.
+    struct Case {
+        const char *what;
+        void (*damage)(CSimController &);
+    } cases[] = {
+        {"stripe size", [](CSimController &m) { m.volumes[0].stripeSectors = 384; }},
+        {"level", [](CSimController &m) { m.volumes[0].level = 9; }},
+        {"SCSI address", [](CSimController &m) { m.volumes[0].lun = 8; }},
+        {"volume's raid set", [](CSimController &m) { m.volumes[0].raidSet = 200; }},
+        {"raid set's volume", [](CSimController &m) { m.raidSets[0].volumes.push_back(99); }},
+        {"member", [](CSimController &m) { m.raidSets[0].members[0].addr.slot = 40; }},
+        {"drive", [](CSimController &m) { m.drives[0].addr.slot = 16; }},
+        {"event log size", [](CSimController &m) { m.identity.eventCount = 4112; }},
+        {"channels", [](CSimController &m) { m.identity.channels = 255; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CSimController damaged(clock);
+        LoadProfile("sata", damaged);
+        c.damage(damaged);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << SimStateBytes(damaged);
+
+        CSimController target(clock);
+        LoadProfile("old", target);
+        const std::string untouched = SimStateBytes(target);
+        bool exists = false;
+        std::string error;
+        EXPECT_FALSE(SimLoadState(path, target, exists, error));
+        EXPECT_NE(error.find("state file holds a value out of range"), std::string::npos) << error;
+        EXPECT_EQ(SimStateBytes(target), untouched);
+    }
+}

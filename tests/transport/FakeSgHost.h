@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "transport/OrvHost.h"
 
 class FakeSgHost : public COrvHost {
@@ -68,6 +70,13 @@ public:
         }
         text = found->second;
         return true;
+    }
+    int FileStatus(int, struct stat *status) override
+    {
+        *status = {};
+        status->st_mode = S_IFREG | 0600;
+        status->st_uid = geteuid();
+        return 0;
     }
     int RecordLock(int, int cmd, struct flock *range) override
     {

@@ -50,7 +50,11 @@ public:
     }
     int getMTU() override { return nMTU; }
     int getDeviceHandle() override { return -1; }
-    void requirelock() override { events.push_back("lock"); }
+    bool requirelock() override
+    {
+        events.push_back("lock");
+        return lockAvailable;
+    }
     void releaselock() override { events.push_back("unlock"); }
 
     int NextPiece(_IF_CMD_BLOCK *step)
@@ -71,6 +75,7 @@ public:
     int nMTU;
     std::deque<std::vector<unsigned char>> pieces;
     std::vector<std::string> events;
+    bool lockAvailable = true;  // false: the host-wide lock was given up
     std::vector<int> sendSizes;
     std::vector<unsigned char> sent;
     std::vector<int> recvAsked;

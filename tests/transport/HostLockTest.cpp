@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "transport/OrvHostLock.h"
+#include "transport/OrvVirtualClock.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ public:
     }
     int ScsiIo(int, sg_io_hdr_t *) override { return -1; }
     bool ReadProcFile(const char *, std::string &) override { return false; }
+    int FileStatus(int, struct stat *status) override
+    {
+        *status = {};
+        status->st_mode = S_IFREG | 0600;
+        status->st_uid = geteuid();
+        return 0;
+    }
     int RecordLock(int fd, int cmd, struct flock *range) override
     {
         EXPECT_EQ(fd, 42);
@@ -101,7 +109,7 @@ TEST_F(HostLockTest, MutexIsTakenBeforeAndDroppedAfterTheFileLock)
     ASSERT_EQ(host.calls.size(), 2u);
 
     const FakeLockHost::Call &take = host.calls[0];
-    EXPECT_EQ(take.cmd, F_SETLKW);
+    EXPECT_EQ(take.cmd, F_SETLK);  // polled, so that the wait is bounded
     EXPECT_EQ(take.range.l_type, F_WRLCK);
     EXPECT_EQ(take.range.l_whence, SEEK_SET);
     EXPECT_EQ(take.range.l_start, 0);
@@ -171,7 +179,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *name : {"lock", "link", "target", "existing"}) {
+        for (const char *name : {"lock", "link", "target", "existing", "foreign", "fifo"}) {
             unlink(Path(name).c_str());
         }
         rmdir(dir.c_str());
@@ -261,6 +269,69 @@ TEST_F(RealLockFileTest, LockHeldByAnotherProcessExcludesThisOne)
     for (int fd : {ready[0], ready[1], done[0], done[1]}) {
         close(fd);
     }
+}
+
+TEST_F(RealLockFileTest, OnlyARegularFileOfThisUserOrRootIsUsed)
+{
+    // A lock file made first by another local user, or something else than a file.
+    FILE *file = fopen(Path("foreign").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(Path("foreign").c_str(), 4321, 4321), 0);
+    }
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (const char *name : {"foreign", "fifo"}) {
+        if (std::string(name) == "foreign" && !root) {
+            continue;  // only root can give a file to another user
+        }
+        COrvHostLock lock(host);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(lock.Open(Path(name).c_str())) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ErrMsg: Lock File " + Path(name) +
+                                                              " Is Not A Regular File Of This User Or Root; Not "
+                                                              "Used.\n");
+        EXPECT_EQ(lock.hLockFile, -1) << name;
+    }
+}
+
+TEST_F(RealLockFileTest, LockHeldForEverIsGivenUpNamingItsHolder)
+{
+    const std::string path = Path("lock");
+    COrvHostLock holder(host);
+    ASSERT_TRUE(holder.Open(path.c_str()));
+    ASSERT_TRUE(holder.Acquire());
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);  // an unbounded wait ends here
+        dup2(out[1], 1);
+        COrvRealHost real;
+        COrvVirtualClockHost clock(real);
+        COrvHostLock lock(clock);
+        if (!lock.Open(path.c_str())) {
+            _exit(2);
+        }
+        lock.Acquire();
+        std::fflush(stdout);
+        _exit(clock.NowMicros() >= COrvHostLock::kWaitMicros ? 0 : 3);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text, "ErrMsg: Lock File " + path + " Is Held By Process " + std::to_string(getpid()) +
+                        "; Gave Up After 60 Seconds.\n");
+    holder.Release();
 }
 
 }  // namespace

@@ -314,6 +314,13 @@ TEST_F(StdExchangeTest, LockIsHeldAroundTheWholeExchange)
     EXPECT_EQ(silent.syncSend(&block), IF_SEND_TIMEOUT);
     EXPECT_EQ(silent.events.front(), "lock");
     EXPECT_EQ(silent.events.back(), "unlock");
+
+    // A lock that could not be had ends the exchange as a send time-out, with nothing sent.
+    FakeStepTransport locked(clock, 1031, ACCUM, MTU);
+    locked.lockAvailable = false;
+    block = Block(60000, request);
+    EXPECT_EQ(locked.syncSend(&block), IF_SEND_TIMEOUT);
+    EXPECT_EQ(locked.events, std::vector<std::string>{"lock"});
 }
 
 }  // namespace
