@@ -45,7 +45,10 @@ public:
             return IF_REPLY_TIMEOUT;
         }
         Answer answer = answers.front();
-        if (!repeatLast || answers.size() > 1) {
+        if (acceptChanges && block->nSendLen > ORV_FRAME_BODY_OFFSET &&
+            OrvAnswersStatusOnly(block->pSendBuf[ORV_FRAME_BODY_OFFSET])) {
+            answer = Reply({static_cast<unsigned char>(GUI_OK)});
+        } else if (!repeatLast || answers.size() > 1) {
             answers.pop_front();
         }
         if (answer.bytes.empty()) {
@@ -63,6 +66,9 @@ public:
 
     std::deque<Answer> answers;
     bool repeatLast = false;
+    // Requests answered only by a status (changes, the clock) get 0x41 without
+    // taking a scripted answer, as a controller that accepts every change.
+    bool acceptChanges = false;
     std::vector<_IF_CMD_BLOCK> blocks;
     std::vector<std::vector<unsigned char>> requests;
     int mtu = 1031;

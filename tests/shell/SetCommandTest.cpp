@@ -195,6 +195,7 @@ TEST_F(SetCommandTest, ReportRefusalsWriteNothingAndSayWhy)
     ASSERT_EQ(symlink((dir + "/target").c_str(), (dir + "/Controller01.txt").c_str()), 0);
     transports[1]->answers.push_back(FakeTransport::Reply(SysInfoBody()));
     transports[1]->repeatLast = true;
+    transports[1]->acceptChanges = true;
     const std::string output = Run("set savecfg path=" + dir, result);
     EXPECT_EQ(output.substr(0, failed.size() + 24), failed + "Message: Please Wait...\n");
     EXPECT_EQ(Slurp(dir + "/target"), "kept");
