@@ -183,6 +183,9 @@ const HwCase kHwCases[] = {
                 "  Power +3.3V      : 3.328 V\n"
                 "  DDR-II +1.8V     : 1.808 V\n"
                 "  CPU +1.2V        : 1.200 V\n"
+                // Power supplies show their state, as in the enclosure sections.
+                "  PSU A            : OK\n"
+                "  PSU B            : FAILED\n"
                 "  Battery Status   : 100%\n"
                 "[Enclosure#1 : ORVAN   SAS Backplane 120105]\n"
                 "  Enclosure +5V    : 5.020 V\n"
