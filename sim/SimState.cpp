@@ -11,7 +11,7 @@
 
 namespace {
 constexpr char MAGIC[] = "ORVSIMST";
-constexpr uint32_t VERSION = 2;  // 2: firmware waiting for a reset, logo pages
+constexpr uint32_t VERSION = 2;  // 2: firmware waiting for a reset, logo pages, time of the last work
 constexpr char TRAILER[] = "END.";
 
 // One list of fields drives both directions: Archive is a writer or a reader.
@@ -196,6 +196,7 @@ struct CStateImage {
     int64_t clockOffset = 0;
     std::string pendingFirmware;
     std::vector<uint8_t> logo;
+    int64_t workWall = 0;
 };
 
 template <class A> void Image(A &ar, CStateImage &s)
@@ -209,7 +210,7 @@ template <class A> void Image(A &ar, CStateImage &s)
     ar(s.setup);
     List(ar, s.events);
     ar(s.eventTotal), ar(s.clockOffset);
-    ar(s.pendingFirmware), ar(s.logo);
+    ar(s.pendingFirmware), ar(s.logo), ar(s.workWall);
 }
 }  // namespace
 
@@ -228,6 +229,7 @@ std::string SimStateBytes(const CSimController &model)
     image.clockOffset = model.ClockOffset();
     image.pendingFirmware = model.pendingFirmware;
     image.logo = model.logo;
+    image.workWall = model.workWall;
     CStateWriter writer;
     writer.Raw(MAGIC, 8);
     uint32_t version = VERSION;
@@ -271,6 +273,7 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
     model.SetClockOffset(image.clockOffset);
     model.pendingFirmware = image.pendingFirmware;
     model.logo = image.logo;
+    model.workWall = image.workWall;
     return true;
 }
 
