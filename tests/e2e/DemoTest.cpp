@@ -165,6 +165,7 @@ TEST_F(DemoTest, FirmwareProgressOnlyAtATerminal)
 
     PtySession session;
     ASSERT_TRUE(session.Start(ORVCLI_DEMO_PATH, {"curctrl=1", "sys", "updatefw", "path=" + image}, Environment()));
+    EXPECT_TRUE(session.WaitFor("GuiErrMsg<0x00>: Success."));
     EXPECT_EQ(session.Wait(), 0);
     const std::string screen = session.Screen();
     // 262208 bytes: 513 blocks, redrawn in place.

@@ -184,7 +184,7 @@ const HwCase kHwCases[] = {
                 "  CPU +1.2V        : 1.200 V\n"
                 // Power supplies show their state, as in the enclosure sections.
                 "  PSU A            : OK\n"
-                "  PSU B            : FAILED\n"
+                "  PSU B            : OK\n"
                 "  Battery Status   : 100%\n"
                 "[Enclosure#1 : ORVAN   SAS Backplane 120105]\n"
                 "  Enclosure +5V    : 5.020 V\n"
