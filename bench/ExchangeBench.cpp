@@ -1,6 +1,7 @@
 // Loopback cost of one library exchange with orvsim (the system-information
-// read) against a raw UDP round trip of the same sizes, and how many requests
-// per second orvsim answers when several are in flight.
+// read) against a raw UDP round trip of the same sizes, an 8 MiB firmware load
+// against as many raw round trips of one block, and how many requests per
+// second orvsim answers when several are in flight.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "lib/CBaseController.h"
+#include "sim/SimFirmwareImage.h"
 #include "tests/e2e/SimProcess.h"
 #include "transport/EthernetInterface.h"
 
@@ -24,6 +26,10 @@ namespace {
 // The system-information request and the size of its reply frame.
 const unsigned char kRequest[] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x23, 0x24};
 constexpr int kReplyFrame = 256 + 6;
+// A firmware block request (512 data bytes) and its status reply.
+constexpr int kBlockRequestFrame = 512 + 14 + 7;
+constexpr int kStatusReplyFrame = 7;
+constexpr size_t kFirmwareImageBytes = 8u << 20;
 
 SimProcess &Sim()
 {
@@ -50,11 +56,11 @@ int ConnectedSocket(uint16_t port)
     return fd;
 }
 
-// A child process answering every datagram with kReplyFrame bytes: the raw
+// A child process answering every datagram with replyBytes bytes: the raw
 // cost of the round trip the exchange makes, without the protocol.
 class EchoServer {
 public:
-    EchoServer()
+    explicit EchoServer(int replyBytes = kReplyFrame)
     {
         const int fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in at{};
@@ -69,7 +75,7 @@ public:
         pid = fork();
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            Serve(fd);
+            Serve(fd, replyBytes);
         }
         close(fd);
     }
@@ -83,15 +89,15 @@ public:
     uint16_t port = 0;
 
 private:
-    [[noreturn]] static void Serve(int fd)
+    [[noreturn]] static void Serve(int fd, int replyBytes)
     {
         unsigned char in[1500];
-        unsigned char out[kReplyFrame] = {};
+        unsigned char out[1500] = {};
         for (;;) {
             sockaddr_in from{};
             socklen_t size = sizeof(from);
             if (recvfrom(fd, in, sizeof(in), 0, reinterpret_cast<sockaddr *>(&from), &size) > 0) {
-                sendto(fd, out, sizeof(out), 0, reinterpret_cast<sockaddr *>(&from), size);
+                sendto(fd, out, static_cast<size_t>(replyBytes), 0, reinterpret_cast<sockaddr *>(&from), size);
             }
         }
     }
@@ -138,6 +144,51 @@ void BM_RawUdpRoundTrip(benchmark::State &state)
     close(fd);
 }
 
+// One 8 MiB image for the sata profile's controller, loaded through the
+// library block by block; orvsim reassembles and checks it.
+void BM_FirmwareLoad(benchmark::State &state)
+{
+    SimProcess &sim = Sim();
+    auto *transport = new EthernetInterface;
+    if (!sim.Running() || !transport->init(sim.Address().c_str(), static_cast<short>(sim.Port()))) {
+        delete transport;
+        state.SkipWithError("orvsim does not answer");
+        return;
+    }
+    CBaseController lib;
+    if (lib.OrvInitSession(transport) != ORV_SUCCESS) {
+        state.SkipWithError("session start failed");
+        return;
+    }
+    std::vector<uint8_t> image =
+        SimMakeFirmwareImage("ORV-7151", "V9.99 BENCH", kFirmwareImageBytes - SIM_FIRMWARE_HEADER_SIZE);
+    for (auto _ : state) {
+        if (lib.OrvUpdateFirmware(reinterpret_cast<char *>(image.data()), static_cast<int>(image.size())) !=
+            ORV_SUCCESS) {
+            state.SkipWithError("firmware load failed");
+            break;
+        }
+    }
+    state.counters["blocks"] = static_cast<double>(image.size() / 512);
+}
+
+// The raw round trip of one firmware block: its request size out, a status reply back.
+void BM_RawBlockRoundTrip(benchmark::State &state)
+{
+    static EchoServer echo(kStatusReplyFrame);
+    const int fd = ConnectedSocket(echo.port);
+    unsigned char request[kBlockRequestFrame] = {};
+    unsigned char reply[1500];
+    for (auto _ : state) {
+        if (send(fd, request, sizeof(request), 0) != sizeof(request) ||
+            recv(fd, reply, sizeof(reply), 0) != kStatusReplyFrame) {
+            state.SkipWithError("echo round trip failed");
+            break;
+        }
+    }
+    close(fd);
+}
+
 // Keeps state.range(0) requests in flight; one iteration is one reply.
 void BM_OrvsimRequestRate(benchmark::State &state)
 {
@@ -171,6 +222,8 @@ void BM_OrvsimRequestRate(benchmark::State &state)
 
 BENCHMARK(BM_LibraryExchange)->UseRealTime();
 BENCHMARK(BM_RawUdpRoundTrip)->UseRealTime();
+BENCHMARK(BM_FirmwareLoad)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawBlockRoundTrip)->UseRealTime();
 BENCHMARK(BM_OrvsimRequestRate)->Arg(1)->Arg(8)->Arg(32)->UseRealTime();
 
 // Keeps each benchmark's time per iteration for the ratio printed at the end.
@@ -202,6 +255,14 @@ int main(int argc, char **argv)
     const auto raw = reporter.times.find("BM_RawUdpRoundTrip/real_time");
     if (library != reporter.times.end() && raw != reporter.times.end() && raw->second > 0) {
         std::printf("\nlibrary exchange with orvsim / raw UDP round trip: %.2f\n", library->second / raw->second);
+    }
+    const auto load = reporter.times.find("BM_FirmwareLoad/iterations:3/real_time");
+    const auto block = reporter.times.find("BM_RawBlockRoundTrip/real_time");
+    if (load != reporter.times.end() && block != reporter.times.end() && block->second > 0) {
+        // The load is reported in milliseconds, the round trip in nanoseconds.
+        const double blocks = static_cast<double>(kFirmwareImageBytes / 512);
+        std::printf("8 MiB firmware load / (%.0f blocks x raw block round trip): %.2f\n", blocks,
+                    load->second * 1e6 / (blocks * block->second));
     }
     Sim().Stop();
     benchmark::Shutdown();

@@ -205,17 +205,21 @@ int COrvlibCLI::Exe_SAS_Hw_Info_Cmd(int, char **)
         for (int i = 0; i < GroupCount(s.ssVoltages); ++i) {
             Output("  %-16s : %2.3lf V\n", SensorName(s.ssVoltages.sgNames[i]).text, s.ssVoltages.sgValues[i] / 1000.0);
         }
-        for (const _SENSOR_GROUP *group : {&s.ssPowers, &s.ssBattery}) {
-            for (int i = 0; i < GroupCount(*group); ++i) {
-                const SensorName name(group->sgNames[i]);
-                const int32_t value = group->sgValues[i];
-                if (value == HWMON_BATTERY_NOT_INSTALLED) {
-                    Output("  %-16s : Not Installed\n", name.text);
-                } else if (value == HWMON_BATTERY_FAILED) {
-                    Output("  %-16s : Failed\n", name.text);
-                } else {
-                    Output("  %-16s : %d%%\n", name.text, static_cast<int>(value));
-                }
+        // A power supply reports 1 when it works: its state, as in the enclosure section,
+        // not a charge ("PSU A : 1%" would read as a nearly empty battery).
+        for (int i = 0; i < GroupCount(s.ssPowers); ++i) {
+            Output("  %-16s : %s\n", SensorName(s.ssPowers.sgNames[i]).text,
+                   s.ssPowers.sgValues[i] == 1 ? "OK" : "FAILED");
+        }
+        for (int i = 0; i < GroupCount(s.ssBattery); ++i) {
+            const SensorName name(s.ssBattery.sgNames[i]);
+            const int32_t value = s.ssBattery.sgValues[i];
+            if (value == HWMON_BATTERY_NOT_INSTALLED) {
+                Output("  %-16s : Not Installed\n", name.text);
+            } else if (value == HWMON_BATTERY_FAILED) {
+                Output("  %-16s : Failed\n", name.text);
+            } else {
+                Output("  %-16s : %d%%\n", name.text, static_cast<int>(value));
             }
         }
     }

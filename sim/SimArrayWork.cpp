@@ -107,14 +107,24 @@ void Advance(CSimController &model, int number, double seconds)
 void SimAdvanceArrayWork(CSimController &model)
 {
     const uint64_t now = model.Clock().NowMicros();
+    const int64_t wall = static_cast<int64_t>(model.Clock().WallTime());
     const uint64_t last = model.workMicros;
+    const int64_t lastWall = model.workWall;
     model.workMicros = now;
+    // Saved with the next change (progress marks one); on its own it changes nothing.
+    model.workWall = wall;
     TakeHotSpares(model);
-    // The first call after a start only sets the starting point.
-    if (last == UINT64_MAX || now <= last) {
+    // A controller's work goes on while nobody asks and while this model was
+    // saved: the first call after a start catches up by the calendar.
+    double seconds = 0;
+    if (last != UINT64_MAX) {
+        seconds = now > last ? static_cast<double>(now - last) / 1e6 : 0;
+    } else if (lastWall != 0 && wall > lastWall) {
+        seconds = static_cast<double>(wall - lastWall);
+    }
+    if (seconds <= 0) {
         return;
     }
-    const double seconds = static_cast<double>(now - last) / 1e6;
     for (size_t v = 0; v < model.volumes.size(); v++) {
         const CSimVolume &vol = model.volumes[v];
         // Work on a raid set that is offline waits.

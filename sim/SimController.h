@@ -105,6 +105,9 @@ public:
     // Clock reading of the last advance of the background work (not saved;
     // UINT64_MAX until the first request after a start).
     uint64_t workMicros = UINT64_MAX;
+    // Calendar time (seconds) of that advance, saved: the first advance after
+    // a start catches up with the time the controller was not running here.
+    int64_t workWall = 0;
 
 private:
     CSimClock &clock;

@@ -256,6 +256,14 @@ void SimReadMonitors(CSimProfileReader &reader, CSimController &model)
     unit.type = 0;
     ReadUnit(reader, "monitor", unit);
     if (!model.IsSas()) {
+        // Board types other than 1 and 2 select the older monitor layout: one
+        // controller temperature, then one per channel. A second controller
+        // temperature there would be read as the first drive's.
+        const bool newerLayout = model.identity.boardType == 1 || model.identity.boardType == 2;
+        if (unit.monitor.driveTemps && !newerLayout && unit.monitor.temps.size() != 1) {
+            reader.Fail("monitor", "the older monitor layout (board types other than 1 and 2) has one controller "
+                                   "temperature ahead of the drive temperatures");
+        }
         return;
     }
     for (int e = 1; reader.HasSection("enclosure" + std::to_string(e)); e++) {

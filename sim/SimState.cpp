@@ -15,7 +15,7 @@
 
 namespace {
 constexpr char MAGIC[] = "ORVSIMST";
-constexpr uint32_t VERSION = 2;  // 2: firmware waiting for a reset, logo pages
+constexpr uint32_t VERSION = 2;  // 2: firmware waiting for a reset, logo pages, time of the last work
 constexpr char TRAILER[] = "END.";
 
 // One list of fields drives both directions: Archive is a writer or a reader.
@@ -200,6 +200,7 @@ struct CStateImage {
     int64_t clockOffset = 0;
     std::string pendingFirmware;
     std::vector<uint8_t> logo;
+    int64_t workWall = 0;
 };
 
 template <class A> void Image(A &ar, CStateImage &s)
@@ -213,7 +214,7 @@ template <class A> void Image(A &ar, CStateImage &s)
     ar(s.setup);
     List(ar, s.events);
     ar(s.eventTotal), ar(s.clockOffset);
-    ar(s.pendingFirmware), ar(s.logo);
+    ar(s.pendingFirmware), ar(s.logo), ar(s.workWall);
 }
 // The first value of the image that no controller could hold (a bit flipped
 // on disk, a file edited by hand), described; empty when every value is in range.
@@ -303,6 +304,7 @@ std::string SimStateBytes(const CSimController &model)
     image.clockOffset = model.ClockOffset();
     image.pendingFirmware = model.pendingFirmware;
     image.logo = model.logo;
+    image.workWall = model.workWall;
     CStateWriter writer;
     writer.Raw(MAGIC, 8);
     uint32_t version = VERSION;
@@ -350,6 +352,7 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
     model.SetClockOffset(image.clockOffset);
     model.pendingFirmware = image.pendingFirmware;
     model.logo = image.logo;
+    model.workWall = image.workWall;
     return true;
 }
 

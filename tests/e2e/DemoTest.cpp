@@ -146,3 +146,34 @@ TEST_F(DemoTest, EachRunBuildsOnTheLastUntilTheStateIsReset)
 }
 
 }  // namespace
+
+// A firmware load shows its progress on standard error at a terminal only;
+// standard output keeps exactly its status lines either way.
+TEST_F(DemoTest, FirmwareProgressOnlyAtATerminal)
+{
+    const std::string image = stateDir + "/fw.bin";
+    const ProcessResult made =
+        RunProcess(ORVSIM_PATH, {"--make-firmware", "--profile", "sata", "--version", "V1.60 2026-12-13", image});
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    const std::string lines = "Message: Updating...Please Wait, It May Takes 1 To 5 Minutes\n"
+                              "Message: Please Restart Controller To Take Effect\n"
+                              "GuiErrMsg<0x00>: Success.\n";
+    const ProcessResult piped = Run({"curctrl=1", "sys", "updatefw", "path=" + image});
+    EXPECT_EQ(piped.output, lines);
+    EXPECT_EQ(piped.errors, "");
+    EXPECT_EQ(piped.exitStatus, 0);
+
+    PtySession session;
+    ASSERT_TRUE(session.Start(ORVCLI_DEMO_PATH, {"curctrl=1", "sys", "updatefw", "path=" + image}, Environment()));
+    EXPECT_TRUE(session.WaitFor("GuiErrMsg<0x00>: Success."));
+    EXPECT_EQ(session.Wait(), 0);
+    const std::string screen = session.Screen();
+    // 262208 bytes: 513 blocks, redrawn in place.
+    EXPECT_NE(screen.find("\rSent 1/513 Blocks (0%)"), std::string::npos);
+    EXPECT_NE(screen.find("\rSent 257/513 Blocks (50%)"), std::string::npos);
+    EXPECT_NE(screen.find("\rSent 513/513 Blocks (100%)\n"
+                          "Message: Please Restart Controller To Take Effect\n"
+                          "GuiErrMsg<0x00>: Success.\n"),
+              std::string::npos)
+        << screen.substr(screen.size() > 300 ? screen.size() - 300 : 0);
+}

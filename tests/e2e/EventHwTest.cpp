@@ -103,23 +103,22 @@ const HwCase kHwCases[] = {
                  "Power +0.90 V       : 0.904\n"
                  "Fan#1 Speed (RPM)  : 3245\n"
                  "Controller Temp     : 48\n"
-                 "HDD #1  Temp.       : 41\n"
-                 "HDD #2  Temp.       : 34\n"
+                 "HDD #1  Temp.       : 34\n"
+                 "HDD #2  Temp.       : 35\n"
                  "HDD #3  Temp.       : 35\n"
-                 "HDD #4  Temp.       : 35\n"
-                 "HDD #5  Temp.       : 36\n"
-                 "HDD #6  Temp.       : 33\n"
-                 "HDD #7  Temp.       : 31\n"
-                 "HDD #8  Temp.       : 32\n"
-                 "HDD #9  Temp.       : 30\n"
+                 "HDD #4  Temp.       : 36\n"
+                 "HDD #5  Temp.       : 33\n"
+                 "HDD #6  Temp.       : 31\n"
+                 "HDD #7  Temp.       : 32\n"
+                 "HDD #8  Temp.       : 30\n"
+                 "HDD #9  Temp.       : 0\n"
                  "HDD #10 Temp.       : 0\n"
                  "HDD #11 Temp.       : 0\n"
                  "HDD #12 Temp.       : 0\n"
                  "HDD #13 Temp.       : 0\n"
                  "HDD #14 Temp.       : 0\n"
                  "HDD #15 Temp.       : 0\n"
-                 "HDD #16 Temp.       : 0\n"
-                 "HDD #17 Temp.       : 0\n" +
+                 "HDD #16 Temp.       : 0\n" +
                  kRule43 + kOk},
     // The older layout with a fan that reads 0xFFFF.
     {"old", "The Hardware Monitor Information\n" + kRule43 +
@@ -183,6 +182,9 @@ const HwCase kHwCases[] = {
                 "  Power +3.3V      : 3.328 V\n"
                 "  DDR-II +1.8V     : 1.808 V\n"
                 "  CPU +1.2V        : 1.200 V\n"
+                // Power supplies show their state, as in the enclosure sections.
+                "  PSU A            : OK\n"
+                "  PSU B            : OK\n"
                 "  Battery Status   : 100%\n"
                 "[Enclosure#1 : ORVAN   SAS Backplane 120105]\n"
                 "  Enclosure +5V    : 5.020 V\n"

@@ -8,6 +8,7 @@
 #include "lib/OrvStatus.h"
 #include "sim/SimArray.h"
 #include "sim/SimRecords.h"
+#include "sim/SimState.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/records/ArrayRecords.h"
 
@@ -385,6 +386,33 @@ TEST(ArrayCommandsSasTest, DevicesAreNamedByEnclosureAndSlot)
     EXPECT_EQ(Ask(engine, ORV_CMD_CREATE_HOTSPARE, {0, 0, 0, 0, 0, 7}).status, GUI_INVALID_PARAMETER);
     EXPECT_EQ(Ask(engine, ORV_CMD_CREATE_HOTSPARE, {0xFF, 0xFF, 0xFF, 0xFF, 0, 7}).status, GUI_OK);
     EXPECT_TRUE(model.FindDrive({0, 7})->hotSpare);
+}
+
+}  // namespace
+
+namespace {
+
+// Work goes on by the calendar while the controller's state lies saved: a
+// model restored 10 seconds later has 10 seconds more progress at its first
+// request, as a controller that kept running would.
+TEST_F(ArrayCommandsTest, WorkGoesOnWhileTheStateLiesSaved)
+{
+    ASSERT_EQ(Status(ORV_CMD_CREATE_RAIDSET, MaskParams(0xE0, "Data")), GUI_OK);
+    ASSERT_EQ(Status(ORV_CMD_CREATE_VOLSET, Bytes(VolumeRequest(1, 40, GUI_LEVEL_RAID5, 1))), GUI_OK);
+    Seconds(5);  // 40 GB at 2 GB a second: a quarter
+    ASSERT_EQ(model.volumes[1].progress, 250u);
+    const std::string saved = SimStateBytes(model);
+
+    for (const int later : {0, 10}) {
+        CManualClock restartClock;
+        restartClock.wall = clock.WallTime() + later;
+        CSimController restored(restartClock);
+        std::string error;
+        ASSERT_TRUE(SimStateFromBytes(saved, restored, error)) << error;
+        CSimEngine restoredEngine(restored);
+        Ask(restoredEngine, ORV_CMD_SYSINFO);
+        EXPECT_EQ(restored.volumes[1].progress, 250u + 50u * static_cast<uint32_t>(later)) << later;
+    }
 }
 
 }  // namespace

@@ -64,13 +64,13 @@ TEST(MonitorTest, SataMonitorWithDriveTemperaturesAndBattery)
     ASSERT_EQ(m.voltages.size(), 9u);
     EXPECT_EQ(m.voltages[0], std::make_pair(uint16_t(12000), uint16_t(12160)));
     EXPECT_EQ(m.voltages[8], std::make_pair(uint16_t(900), uint16_t(904)));
-    // CPU and controller temperatures, then one per channel (0 for an empty one).
-    ASSERT_EQ(m.temps.size(), 2u + 16u);
+    // The older layout of board type 8: the controller temperature, then one
+    // per channel (0 for an empty one).
+    ASSERT_EQ(m.temps.size(), 1u + 16u);
     EXPECT_EQ(m.temps[0], 48);
-    EXPECT_EQ(m.temps[1], 41);
-    EXPECT_EQ(m.temps[2], 34);
-    EXPECT_EQ(m.temps[2 + 7], 30);
-    EXPECT_EQ(m.temps[2 + 8], 0);
+    EXPECT_EQ(m.temps[1], 34);
+    EXPECT_EQ(m.temps[1 + 7], 30);
+    EXPECT_EQ(m.temps[1 + 8], 0);
     EXPECT_TRUE(m.powers.empty());
     EXPECT_EQ(m.tail, (std::vector<uint8_t>{0x55, 0xAA, 0x01, 100}));
 }
@@ -164,9 +164,11 @@ TEST(MonitorTest, ControllerAnswersAsTheEnclosureAfterTheLast)
     EXPECT_EQ(+own.gepSlots, 0);
     EXPECT_EQ(+own.gepVoltages, 5);
     EXPECT_EQ(+own.gepFans, 1);
-    EXPECT_EQ(+own.gepPowers, 0);
+    EXPECT_EQ(+own.gepPowers, 2);
     EXPECT_EQ(+own.gepTemps, 2);
     EXPECT_EQ(Name(Ask(engine, ORV_CMD_HWMON, {2, ENC_DESCRIPTOR, ENC_DESC_TEMPS}).body, 1), "Ctrl Temperature");
+    EXPECT_EQ(Name(Ask(engine, ORV_CMD_HWMON, {2, ENC_DESCRIPTOR, ENC_DESC_POWERS}).body, 1), "PSU B");
+    model.controllerUnit.monitor.powers.clear();
     EXPECT_EQ(Ask(engine, ORV_CMD_HWMON, {2, ENC_DESCRIPTOR, ENC_DESC_POWERS}).status, GUI_NO_MORE_DATA);
     // The battery byte comes padded, so that a charge of 75 % is no status.
     model.controllerUnit.monitor.battery = 75;

@@ -129,6 +129,8 @@ TEST_F(ProfileTest, ImpossibleControllersAreRefused)
          "channel/ID/LUN"},
         {"bad stripe", base + drives + raid + "[volume1]\nraidset=1\nlevel=0\ncapacity_gb=1\nstripe=48\n", "stripe"},
         {"sensor", base + "[monitor]\nfan1=Fan\n", "fan1"},
+        {"two controller temperatures in the older monitor layout",
+         base + "[monitor]\ntemp1=CPU Temperature,50\ntemp2=Ctrl Temperature,40\ndrive_temps=1\n", "older monitor"},
         {"setup value", base + "[setup]\nfield15=300\n", "field15"},
         {"sas without enclosures", "[controller]\nkind=3\nmodel=ORV-1680\n", "enclosure"},
     };
