@@ -39,6 +39,14 @@ public:
     };
 
     int RunCommandDispatch(const CommandDispatch &dispatch, int argc, char **argv);
+    // The sub-command table a command word dispatches on; empty for a word without one. The
+    // manual page and the completion lists are checked against these tables.
+    static std::span<const SubCommand> SubCommandsOf(const char *command);
+    static std::span<const SubCommand> RsfSubCommands();
+    static std::span<const SubCommand> VsfSubCommands();
+    static std::span<const SubCommand> DiskSubCommands();
+    static std::span<const SubCommand> EventSubCommands();
+    static std::span<const SubCommand> HwSubCommands();
     static const char *UsageMessage(const char *command);
 
     int ExeTest(int argc, char **argv);

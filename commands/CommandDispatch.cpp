@@ -44,6 +44,24 @@ const char *COrvlibCLI::UsageMessage(const char *command)
     return "Invalid Parameter.";
 }
 
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SubCommandsOf(const char *command)
+{
+    struct TableRow {
+        const char *command;
+        std::span<const SubCommand> (*table)();
+    };
+    static const TableRow tables[] = {
+        {"rsf", RsfSubCommands},     {"vsf", VsfSubCommands}, {"disk", DiskSubCommands},
+        {"event", EventSubCommands}, {"hw", HwSubCommands},
+    };
+    for (const TableRow &row : tables) {
+        if (strcmp(row.command, command) == 0) {
+            return row.table();
+        }
+    }
+    return {};
+}
+
 unsigned int COrvlibCLI::ReadSysInfo()
 {
     sSYSTEM_INFO info{};

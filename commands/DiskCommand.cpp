@@ -53,7 +53,7 @@ bool ReadDriveNumber(int argc, char **argv, int32_t &number)
 
 }  // namespace
 
-int COrvlibCLI::ExeDISKCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::DiskSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"create", &COrvlibCLI::Exe_Disk_Create_Cmd},
@@ -68,7 +68,12 @@ int COrvlibCLI::ExeDISKCmd(int argc, char **argv)
         {"abortrwtest", &COrvlibCLI::Exe_Disk_AbortRwtest_Cmd},
         {"checkrwtest", &COrvlibCLI::Exe_Disk_CheckRwtest_Cmd},
     };
-    const CommandDispatch dispatch{"disk", DispatchVariant::Standard, subCommands, &COrvlibCLI::Display_Disk_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeDISKCmd(int argc, char **argv)
+{
+    const CommandDispatch dispatch{"disk", DispatchVariant::Standard, DiskSubCommands(), &COrvlibCLI::Display_Disk_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

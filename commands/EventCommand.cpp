@@ -8,13 +8,18 @@ const char kEventRule[] = "=====================================================
 
 }  // namespace
 
-int COrvlibCLI::ExeEVENTCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::EventSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"info", &COrvlibCLI::Exe_Event_Info_Cmd},
         {"clear", &COrvlibCLI::Exe_Event_Clear_Cmd},
     };
-    const CommandDispatch dispatch{"event", DispatchVariant::SingleWord, subCommands,
+    return subCommands;
+}
+
+int COrvlibCLI::ExeEVENTCmd(int argc, char **argv)
+{
+    const CommandDispatch dispatch{"event", DispatchVariant::SingleWord, EventSubCommands(),
                                    &COrvlibCLI::Display_Event_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }

@@ -72,12 +72,17 @@ struct SensorName {
 
 }  // namespace
 
-int COrvlibCLI::ExeHWCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::HwSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"info", &COrvlibCLI::Exe_Hw_Info_Cmd},
     };
-    const CommandDispatch dispatch{"hw", DispatchVariant::SingleWord, subCommands, &COrvlibCLI::Display_Hw_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeHWCmd(int argc, char **argv)
+{
+    const CommandDispatch dispatch{"hw", DispatchVariant::SingleWord, HwSubCommands(), &COrvlibCLI::Display_Hw_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

@@ -9,7 +9,7 @@ const char kRsfUsage[] = "Invalid Parameter. Use \"rsf -h\" For Details.";
 
 }  // namespace
 
-int COrvlibCLI::ExeRSFCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::RsfSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"create", &COrvlibCLI::Exe_Raid_Create_Cmd},
@@ -21,7 +21,12 @@ int COrvlibCLI::ExeRSFCmd(int argc, char **argv)
         {"deletehs", &COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd},
         {"info", &COrvlibCLI::Exe_Raid_Info_Cmd},
     };
-    const CommandDispatch dispatch{"rsf", DispatchVariant::Standard, subCommands, &COrvlibCLI::Display_Rsf_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeRSFCmd(int argc, char **argv)
+{
+    const CommandDispatch dispatch{"rsf", DispatchVariant::Standard, RsfSubCommands(), &COrvlibCLI::Display_Rsf_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

@@ -9,7 +9,7 @@ const char kVsfUsage[] = "Invalid Parameter. Use \"vsf -h\" For Details.";
 
 }  // namespace
 
-int COrvlibCLI::ExeVSFCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::VsfSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"create", &COrvlibCLI::Exe_Vol_Create_Cmd},     {"create5060", &COrvlibCLI::Exe_Vol_Create_R5060_Cmd},
@@ -17,7 +17,12 @@ int COrvlibCLI::ExeVSFCmd(int argc, char **argv)
         {"check", &COrvlibCLI::Exe_Vol_Start_Check_Cmd}, {"stopcheck", &COrvlibCLI::Exe_Vol_Stop_Check_Cmd},
         {"info", &COrvlibCLI::Exe_Vol_Info_Cmd},
     };
-    const CommandDispatch dispatch{"vsf", DispatchVariant::Standard, subCommands, &COrvlibCLI::Display_Vsf_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeVSFCmd(int argc, char **argv)
+{
+    const CommandDispatch dispatch{"vsf", DispatchVariant::Standard, VsfSubCommands(), &COrvlibCLI::Display_Vsf_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "shell/CliMain.h"
+#include "shell/ProgramOptions.h"
 #include "sim/SimDemoHost.h"
 
 namespace {
@@ -28,10 +29,21 @@ std::string Setting(const char *name, const char *fallback)
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
+const char kDemoUsage[] = "\n"
+                          "orvcli-demo is orvcli on a simulated host: its controllers are simulated.\n"
+                          "  ORVCLI_DEMO_PROFILES  comma-separated profiles, one controller each\n"
+                          "                        (default \"sata,sas\")\n"
+                          "  ORVCLI_DEMO_STATE     the folder that keeps their state (default .orvcli-demo)\n"
+                          "  ORVCLI_DEMO_RESET=1   start again from the profiles\n"
+                          "  ORVSIM_PROFILES       the folder of the profiles named by name\n";
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (OrvStandardOption(argc, argv, "orvcli-demo", OrvCliUsage("orvcli-demo", kDemoUsage))) {
+        return 0;
+    }
     sSimDemoOptions options;
     const std::string profiles = Setting("ORVCLI_DEMO_PROFILES", "");
     if (!profiles.empty()) {

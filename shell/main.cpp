@@ -1,6 +1,10 @@
 #include "shell/CliMain.h"
+#include "shell/ProgramOptions.h"
 
 int main(int argc, char **argv)
 {
+    if (OrvStandardOption(argc, argv, "orvcli", OrvCliUsage("orvcli"))) {
+        return 0;
+    }
     return OrvCliMain(argc, argv);
 }

@@ -18,23 +18,23 @@ std::string SimFindProfile(const std::string &nameOrFile)
     if (nameOrFile.find('/') != std::string::npos || fs::path(nameOrFile).extension() == ".ini") {
         return fs::exists(nameOrFile) ? nameOrFile : "";
     }
-    std::vector<fs::path> folders;
-    if (const char *env = getenv("ORVSIM_PROFILE_DIR")) {
-        folders.emplace_back(env);
-    }
-#ifdef ORVSIM_PROFILE_DIR
-    folders.emplace_back(ORVSIM_PROFILE_DIR);
-#endif
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n > 0) {
-        folders.push_back(fs::path(std::string(self, static_cast<size_t>(n))).parent_path() / "profiles");
-    }
-    for (const fs::path &folder : folders) {
-        fs::path candidate = folder / (nameOrFile + ".ini");
-        if (fs::exists(candidate)) {
-            return candidate.string();
+    fs::path folder;
+    if (const char *env = getenv("ORVSIM_PROFILES"); env != nullptr && *env != '\0') {
+        folder = env;
+    } else {
+        // Installed, the programs sit in bin/ and the profiles in share/orvcli/profiles; the
+        // build tree copies them to the same place relative to its programs.
+        char self[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        if (n <= 0) {
+            return "";
         }
+        folder = fs::path(std::string(self, static_cast<size_t>(n))).parent_path().parent_path() / "share" / "orvcli" /
+                 "profiles";
+    }
+    fs::path candidate = folder / (nameOrFile + ".ini");
+    if (fs::exists(candidate)) {
+        return candidate.string();
     }
     return "";
 }

@@ -1,4 +1,4 @@
-// Profiles: INI files in sim/profiles/ that describe a controller (its kind,
+// Profiles: INI files (sim/profiles/ in the repository) that describe a controller (its kind,
 // identity, limits, setup defaults, sensors, enclosures, and the drives, raid
 // sets and volume sets it starts with).
 #pragma once
@@ -12,8 +12,9 @@ class CSimProfileReader;
 
 // The file a profile name stands for: a path (anything with a '/' or ending
 // in ".ini") is taken as it is; a bare name is looked up as NAME.ini in the
-// folder named by ORVSIM_PROFILE_DIR, the source tree's sim/profiles, and a
-// profiles folder beside the program. Empty when nothing is found.
+// folder ORVSIM_PROFILES names when it is set, otherwise in
+// ../share/orvcli/profiles from the program's own folder. Empty when nothing is
+// found.
 std::string SimFindProfile(const std::string &nameOrFile);
 
 // Fills a fresh model from a profile file; false with a message when the

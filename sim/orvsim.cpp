@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "OrvVersion.h"
 #include "sim/SimController.h"
 #include "sim/SimEngine.h"
 #include "sim/SimFirmwareImage.h"
@@ -96,6 +97,11 @@ void InstallSignals()
 
 int main(int argc, char **argv)
 {
+    // Given alone, --version is the program's; after --make-firmware it names the image's.
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        printf("orvsim %s\n", ORV_VERSION);
+        return 0;
+    }
     sSimOptions options;
     std::string error;
     if (!SimParseOptions(argc - 1, argv + 1, options, error)) {

@@ -19,10 +19,24 @@ using Bytes = std::vector<unsigned char>;
 
 // Answers each request by its command code and parameters; anything else gets
 // the status "Unsupported Command.".
+// Orders requests byte by byte. A plain loop, because the standard comparison's memcmp is what
+// GCC 12 at -O3 misreads as an overlong read.
+struct RequestOrder {
+    bool operator()(const Bytes &a, const Bytes &b) const
+    {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            if (a[i] != b[i]) {
+                return a[i] < b[i];
+            }
+        }
+        return a.size() < b.size();
+    }
+};
+
 class ScriptedController : public OrvInterface {
 public:
     // Command code and parameters, or the code alone -> reply body.
-    std::map<Bytes, Bytes> replies;
+    std::map<Bytes, Bytes, RequestOrder> replies;
 
     int send(_IF_CMD_BLOCK *) override { return 0; }
     int recv(_IF_CMD_BLOCK *) override { return 0; }

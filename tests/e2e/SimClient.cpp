@@ -49,7 +49,8 @@ std::string ArraySnapshot(COrvlib &lib)
         const sGUI_RAIDSET &r = raidSets->rmEntries[i].rmeRecord;
         std::string members;
         for (int m = 0; m < r.grsMemberCount && m < GUI_MAX_RAID_MEMBERS; ++m) {
-            members += " " + std::to_string(r.grsMembers[m]);
+            members += ' ';
+            members += std::to_string(r.grsMembers[m]);
         }
         picture += Line("raid set %u \"%s\" members%s state 0x%02X volumes %u free %u",
                         raidSets->rmEntries[i].rmeRaidSet, Text(r.grsName, sizeof(r.grsName)).c_str(), members.c_str(),

@@ -7,28 +7,10 @@
 #include "shell/CCLI.h"
 #include "tests/MainScreenText.h"
 #include "tests/lib/FakeTransport.h"
+#include "tests/shell/AnsweringController.h"
 #include "tests/support/OutputCapture.h"
-#include "wire/OrvFrame.h"
-#include "wire/SystemInfo.h"
 
 namespace {
-
-// A controller whose transport answers every request with a system information record.
-COrvlibCLI *MakeController(const char *name, int sourceType)
-{
-    sSYSTEM_INFO info{};
-    memcpy(info.gsiControllerName, name, strnlen(name, sizeof info.gsiControllerName));
-    info.gsiEventCount = 16;
-    std::vector<unsigned char> body(sizeof info);
-    memcpy(body.data(), &info, sizeof info);
-    auto *transport = new FakeTransport();
-    transport->answers.push_back(FakeTransport::Reply(body));
-    transport->repeatLast = true;
-    auto *controller = new COrvlibCLI();
-    controller->nSourceType = sourceType;
-    EXPECT_EQ(controller->OrvInitSession(transport), 0u);
-    return controller;
-}
 
 class ShellTest : public ::testing::Test {
 protected:

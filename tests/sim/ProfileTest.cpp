@@ -30,7 +30,8 @@ protected:
 
     std::string Write(const std::string &text)
     {
-        std::string path = (dir / ("p" + std::to_string(count++) + ".ini")).string();
+        std::string name = std::to_string(count++);
+        std::string path = (dir / ("p" + name + ".ini")).string();
         std::ofstream(path) << text;
         return path;
     }

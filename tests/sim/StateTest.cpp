@@ -95,6 +95,8 @@ TEST_F(StateTest, DamagedOrMissingFiles)
     LoadProfile("sata", model);
     std::string bytes = SimStateBytes(model);
     std::string before = bytes;
+    std::string wrongMagic = bytes;
+    wrongMagic[0] = 'X';
 
     struct {
         const char *what;
@@ -102,7 +104,7 @@ TEST_F(StateTest, DamagedOrMissingFiles)
     } damaged[] = {
         {"truncated", bytes.substr(0, bytes.size() / 2)},
         {"no trailer", bytes.substr(0, bytes.size() - 1)},
-        {"wrong magic", "X" + bytes.substr(1)},
+        {"wrong magic", wrongMagic},
         {"empty", ""},
         {"inner length", bytes.substr(0, 12) + std::string("\xFF\xFF\xFF\x7F", 4) + bytes.substr(16)},
     };

@@ -1,6 +1,7 @@
 // The in-band transport's SCSI requests, byte by byte, on a scripted host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -22,6 +23,14 @@ Bytes Request(unsigned char cmd, const Bytes &params = {})
     Bytes frame(params.size() + 7);
     OrvBuildRequest(frame.data(), cmd, params.data(), static_cast<int>(params.size()));
     return frame;
+}
+
+// The bytes from..to followed by zeros up to size, as a fixed-size transfer carries them.
+Bytes Padded(Bytes::const_iterator from, Bytes::const_iterator to, size_t size)
+{
+    Bytes data(size, 0);
+    std::copy(from, to, data.begin());
+    return data;
 }
 
 // Inquiry data of a processor device with the given identification at byte 8.
@@ -197,9 +206,7 @@ TEST_F(InbandTest, WriteRequestCarriesTheFrameAndIsAcknowledgedWithoutReading)
         EXPECT_EQ(sent.hdr.dxfer_direction, SG_DXFER_TO_DEV);
         EXPECT_EQ(sent.hdr.dxfer_len, 2048u);
         EXPECT_EQ(sent.hdr.mx_sb_len, 32);
-        Bytes data(request.begin() + 3, request.end());
-        data.resize(2048, 0);
-        EXPECT_EQ(sent.data, data);
+        EXPECT_EQ(sent.data, Padded(request.begin() + 3, request.end(), 2048));
     }
 }
 
@@ -283,8 +290,7 @@ TEST_F(InbandTest, StreamedRequestWritesEachPieceThenReadsUntilTheReplyIsWhole)
     // The reply: a 3000-byte body, delivered after two empty reads in 2048-byte transfers.
     Bytes frame(3006);
     OrvBuildFrame(frame.data(), Bytes(3000, 'R').data(), 3000);
-    Bytes stream(frame.begin() + 3, frame.end());
-    stream.resize(4096, 0);
+    const Bytes stream = Padded(frame.begin() + 3, frame.end(), 4096);
     reads = {Bytes(2048, 0), Bytes(2048, 0), Bytes(stream.begin(), stream.begin() + 2048),
              Bytes(stream.begin() + 2048, stream.end())};
     host.requests.clear();
@@ -298,9 +304,9 @@ TEST_F(InbandTest, StreamedRequestWritesEachPieceThenReadsUntilTheReplyIsWhole)
         EXPECT_EQ(writes[i].cdb, kWriteCdb);
         const size_t from = i * 1031;
         const size_t to = std::min(request.size(), from + 1031);
-        Bytes data(request.begin() + static_cast<long>(from) + 3, request.begin() + static_cast<long>(to));
-        data.resize(2048, 0);
-        EXPECT_EQ(writes[i].data, data) << i;
+        EXPECT_EQ(writes[i].data,
+                  Padded(request.begin() + static_cast<long>(from) + 3, request.begin() + static_cast<long>(to), 2048))
+            << i;
     }
     const auto readRequests = host.WithOpcode(0x3C);
     ASSERT_EQ(readRequests.size(), 4u);
@@ -314,9 +320,7 @@ TEST_F(InbandTest, StreamedReplyLargerThanTheCallersBufferIsNotCopied)
     ASSERT_TRUE(transport.init(0));
     Bytes frame(1006);
     OrvBuildFrame(frame.data(), Bytes(1000, 'R').data(), 1000);
-    Bytes data(frame.begin() + 3, frame.end());
-    data.resize(2048, 0);
-    reads = {data};
+    reads = {Padded(frame.begin() + 3, frame.end(), 2048)};
     EXPECT_EQ(Exchange(Request(0x16, Bytes(10, 'G')), 512), 0);
     EXPECT_EQ(reply, Bytes(512, 0xAA));
 }
