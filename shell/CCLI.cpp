@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "console/CUtility.h"
 #include "console/CategoryTable.h"
+#include "shell/LineEditor.h"
 
 CCLI g_cli;
 
@@ -42,9 +44,34 @@ COrvlibCLI *CCLI::CurrentController()
     return CtrlSet.at(nCurrentUseCtrlNumber);
 }
 
+CCLI::LineRead CCLI::ReadEditedLine()
+{
+    std::string line;
+    switch (editor_->ReadLine(line)) {
+    case CLineEditor::Result::EndOfInput:
+        return LineRead::Interrupted;
+    case CLineEditor::Result::Interrupted:
+        return LineRead::Abandoned;
+    case CLineEditor::Result::HungUp:
+        return LineRead::EndOfInput;
+    case CLineEditor::Result::Line:
+        break;
+    }
+    // The buffer holds the line as a read from a file would: its line end stays when it fits.
+    const size_t length = line.size() - (line.back() == '\n' ? 1 : 0);
+    if (length > kCmdLineSize - 1) {
+        return LineRead::TooLong;
+    }
+    memcpy(pCmdLine, line.data(), std::min(line.size(), kCmdLineSize - 1));
+    return LineRead::Line;
+}
+
 CCLI::LineRead CCLI::ReadCommandLine()
 {
     memset(pCmdLine, 0, kCmdLineSize);
+    if (editor_ != nullptr) {
+        return ReadEditedLine();
+    }
     clearerr(input_);
     int next = fgetc(input_);
     if (next == EOF) {
@@ -86,8 +113,16 @@ int CCLI::RunAsInteractiveMode(int, char **)
     if (ExeMAINCmd(0, nullptr) == kLeaveShell) {
         return kLeaveShell;
     }
+    if (input_ == stdin) {
+        editor_ = std::make_unique<CLineEditor>();
+        if (!editor_->Open("orvcli", "CLI> ", CLineEditor::DefaultHistoryPath())) {
+            editor_.reset();
+        }
+    }
     for (;;) {
-        CUtility::Output("CLI> ");
+        if (editor_ == nullptr) {
+            CUtility::Output("CLI> ");
+        }
         LineRead read = ReadCommandLine();
         if (read == LineRead::EndOfInput) {
             CUtility::Output("\n");
@@ -95,6 +130,9 @@ int CCLI::RunAsInteractiveMode(int, char **)
         }
         if (read == LineRead::Interrupted) {
             CUtility::Output("\n\n");
+            continue;
+        }
+        if (read == LineRead::Abandoned) {
             continue;
         }
         if (read == LineRead::TooLong) {

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "commands/COrvlibCLI.h"
 #include "shell/CControllerSet.h"
+
+class CLineEditor;
 
 class CCLI {
 public:
@@ -36,7 +39,8 @@ public:
     int AddEthernetCtrl(const char *address, uint16_t port);
     void Display_Main_CMD_Help();
 
-    // Where the prompt loop reads its lines; standard input unless a test says otherwise.
+    // Where the prompt loop reads its lines; standard input unless a test says otherwise. Only
+    // standard input at a terminal gets line editing.
     void SetInput(FILE *input) { input_ = input; }
 
     CControllerSetCLI<COrvlibCLI> CtrlSet;
@@ -47,11 +51,13 @@ private:
     enum class LineRead {
         Line,
         EndOfInput,
-        Interrupted,
+        Interrupted,  // the end-of-input key at a terminal
+        Abandoned,    // the interrupt key while a line was edited
         TooLong,
         HoldsNul
     };
     LineRead ReadCommandLine();
+    LineRead ReadEditedLine();
     COrvlibCLI *CurrentController();
     int Dispatch(int code, int argc, char **argv);
     int SelectController(int argc, char **argv, bool &byAddress);
@@ -62,6 +68,7 @@ private:
     int SaveConfiguration(const char *folder);
 
     FILE *input_ = stdin;
+    std::unique_ptr<CLineEditor> editor_;
 };
 
 extern CCLI g_cli;

@@ -43,7 +43,8 @@ protected:
     }
     std::vector<std::string> Environment(const std::vector<std::string> &more = {}) const
     {
-        std::vector<std::string> settings = {"ORVCLI_DEMO_STATE=" + stateDir};
+        // The home folder too, where the prompt keeps its history.
+        std::vector<std::string> settings = {"ORVCLI_DEMO_STATE=" + stateDir, "HOME=" + stateDir};
         settings.insert(settings.end(), more.begin(), more.end());
         return settings;
     }

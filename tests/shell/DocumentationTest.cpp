@@ -1,0 +1,167 @@
+// The manual pages and the bash completion against the command catalog, so that neither
+// drifts from what the shell dispatches on; and the pages render without a warning.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/CommandCatalog.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct CommandOutput {
+    int status = -1;
+    std::string text;
+};
+
+CommandOutput Run(const std::string &command)
+{
+    CommandOutput result;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    std::array<char, 4096> buffer{};
+    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+        result.text.append(buffer.data(), n);
+    }
+    result.status = pclose(pipe);
+    return result;
+}
+
+Words Split(const std::string &text)
+{
+    Words words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+Words Sorted(Words words)
+{
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// What the completion function offers for each command line, one line each.
+std::vector<Words> Complete(const Words &lines)
+{
+    std::string script =
+        "source '" ORV_SOURCE_DIR "/shell/orvcli.bash-completion'\n"
+        "q() { COMP_LINE=$1; COMP_POINT=${#1}; COMPREPLY=(); _orvcli orvcli; echo \"${COMPREPLY[*]}\"; }\n";
+    for (const std::string &line : lines) {
+        script += "q '" + line + "'\n";
+    }
+    char path[] = "/tmp/orvcli-completion-XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << script;
+    const CommandOutput output = Run(std::string("bash --norc --noprofile ") + path);
+    unlink(path);
+    EXPECT_EQ(output.status, 0);
+    std::vector<Words> replies;
+    std::istringstream in(output.text);
+    for (std::string reply; std::getline(in, reply);) {
+        replies.push_back(Split(reply));
+    }
+    EXPECT_EQ(replies.size(), lines.size());
+    replies.resize(lines.size());
+    return replies;
+}
+
+TEST(BashCompletion, OffersTheCatalog)
+{
+    Words lines = {"orvcli ", "orvcli rsf cr"};
+    std::vector<Words> expected = {CatalogCommands(), {"create", "createhs"}};
+    for (const char *word : {"curctrl=", "ctrl=", "port="}) {
+        expected[0].emplace_back(word);
+    }
+    for (const std::string &command : CatalogCommands()) {
+        lines.push_back("orvcli curctrl=1 " + command + " ");
+        expected.push_back(CatalogSubCommands(command));
+        for (const std::string &sub : CatalogSubCommands(command)) {
+            lines.push_back("orvcli " + command + " " + sub + " ");
+            expected.push_back(CatalogKeys(command, sub));
+        }
+    }
+    const std::vector<Words> replies = Complete(lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(Sorted(replies[i]), Sorted(expected[i])) << "'" << lines[i] << "'";
+    }
+}
+
+// An entry as "command sub-command: keys".
+std::string Describe(const std::string &command, const std::string &sub, const std::string &keys)
+{
+    return command + " " + sub + ": " + keys;
+}
+
+// Each command entry of the page: a .TP paragraph whose tag line names the command, the
+// sub-command and the keys, as in "\fBrsf create\fP \fBdrv=\fP\fIlist\fP".
+Words PageEntries(const std::string &page)
+{
+    static const std::regex fonts(R"(\\f[BIRP])");
+    static const std::regex key(R"(([a-z0-9]+)=)");
+    std::istringstream lines(page);
+    bool inCommands = false;
+    bool tagLine = false;
+    Words entries;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(".SH ", 0) == 0) {
+            inCommands = line == ".SH COMMANDS";
+        } else if (inCommands && line == ".TP") {
+            tagLine = true;
+        } else if (tagLine) {
+            tagLine = false;
+            const Words words = Split(std::regex_replace(line, fonts, ""));
+            std::string keys;
+            for (size_t i = 2; i < words.size(); ++i) {
+                std::smatch match;
+                if (std::regex_search(words[i], match, key)) {
+                    keys += (keys.empty() ? "" : " ") + match[1].str() + "=";
+                }
+            }
+            entries.push_back(Describe(words.at(0), words.size() > 1 ? words[1] : "", keys));
+        }
+    }
+    return entries;
+}
+
+TEST(ManualPage, ListsEveryCommandOfTheCatalog)
+{
+    std::ifstream in(ORV_SOURCE_DIR "/shell/orvcli.1");
+    std::stringstream page;
+    page << in.rdbuf();
+    Words catalog;
+    for (size_t i = 0; i < kCommandCatalogSize; ++i) {
+        const CatalogEntry &entry = kCommandCatalog[i];
+        catalog.push_back(Describe(entry.command, entry.subCommand != nullptr ? entry.subCommand : "", entry.keys));
+    }
+    // The page groups the shell's own words first.
+    EXPECT_EQ(Sorted(PageEntries(page.str())), Sorted(catalog));
+}
+
+TEST(ManualPage, RendersWithoutWarnings)
+{
+    for (const char *page : {"man1/orvcli.1", "man1/orvsim.1"}) {
+        const std::string path = std::string(ORV_BUILD_DIR "/share/man/") + page;
+        const CommandOutput output = Run("MANWIDTH=80 man --warnings -l '" + path + "' 2>&1 >/dev/null");
+        EXPECT_EQ(output.status, 0) << page;
+        EXPECT_EQ(output.text, "") << page;
+    }
+}
+
+}  // namespace
