@@ -4,7 +4,7 @@
 //
 // Environment:
 //   ORVCLI_DEMO_PROFILES  comma-separated profiles, one controller each
-//                         (default "sata,sas"; names from sim/profiles or files)
+//                         (default "sata,sas"; profile names or files)
 //   ORVCLI_DEMO_STATE     the state folder (default ./.orvcli-demo): one state
 //                         file per controller, so each run builds on the last
 //   ORVCLI_DEMO_RESET=1   forget the kept state and start from the profiles

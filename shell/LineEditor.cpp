@@ -104,7 +104,9 @@ bool CLineEditor::Open(const char *program, const char *prompt, const std::strin
     el_set(el_, EL_ADDFN, "orv-complete", "Complete a command word, sub-command or key", &CLineEditor::OnTab);
     el_set(el_, EL_ADDFN, "orv-interrupt", "Abandon the line", &CLineEditor::OnInterrupt);
     el_set(el_, EL_BIND, "^I", "orv-complete", nullptr);
+    el_set(el_, EL_ADDFN, "orv-end-of-input", "End of input on an empty line, else delete", &CLineEditor::OnEndOfInput);
     el_set(el_, EL_BIND, "^C", "orv-interrupt", nullptr);
+    el_set(el_, EL_BIND, "^D", "orv-end-of-input", nullptr);
     // As in other shells: Ctrl-U deletes back to the start of the line, Ctrl-W the word before.
     el_set(el_, EL_BIND, "^U", "vi-kill-line-prev", nullptr);
     el_set(el_, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
@@ -120,6 +122,23 @@ unsigned char CLineEditor::OnInterrupt(EditLine *el, int)
 {
     Self(el)->interrupted_ = true;
     return CC_NEWLINE;
+}
+
+// Ctrl-D on an empty line ends the read quietly, so the prompt loop answers it as it answers
+// the end-of-input key of a terminal without line editing; elsewhere it deletes the character
+// under the cursor.
+unsigned char CLineEditor::OnEndOfInput(EditLine *el, int)
+{
+    const LineInfo *info = el_line(el);
+    if (info->buffer == info->lastchar) {
+        return CC_EOF;
+    }
+    if (info->cursor == info->lastchar) {
+        return CC_REFRESH_BEEP;
+    }
+    el_cursor(el, 1);
+    el_deletestr(el, 1);
+    return CC_REFRESH;
 }
 
 unsigned char CLineEditor::OnTab(EditLine *el, int)
@@ -214,6 +233,9 @@ CLineEditor::Result CLineEditor::ReadLine(std::string &line)
     int count = 0;
     const char *text = el_gets(el_, &count);
     if (interrupted_) {
+        // The abandoned line stays on the screen; the next prompt starts below it.
+        fputs("\n", stdout);
+        fflush(stdout);
         return Result::Interrupted;
     }
     if (text == nullptr || count <= 0) {

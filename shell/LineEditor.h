@@ -39,6 +39,7 @@ private:
     static const char *Prompt(editline *el);
     static unsigned char OnTab(editline *el, int key);
     static unsigned char OnInterrupt(editline *el, int key);
+    static unsigned char OnEndOfInput(editline *el, int key);
     void Remember(const std::string &line);
     void SaveHistory();
 

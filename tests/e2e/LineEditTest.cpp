@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kUpArrow[] = "\x1b[A";
-const char kRsfInfoHeader[] = "Raid Set Information";
+const char kRsfInfoHeader[] = " #  Name             Disks";
 
 class LineEditTest : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
     // Types keys and waits until text shows after what was on the screen before.
     void TypeAndSee(PtySession &session, const std::string &keys, const std::string &text)
     {
-        const size_t mark = session.Size();
+        const size_t mark = session.Screen().size();
         ASSERT_TRUE(session.Type(keys));
         ASSERT_TRUE(session.WaitFor(text, mark)) << "after typing " << keys << ":\n" << session.Screen();
     }
@@ -62,22 +62,26 @@ protected:
     fs::path home;
 };
 
+// Each step is checked by what it runs, since the editor redraws the line with cursor moves.
 TEST_F(LineEditTest, CompletesRecallsAndKeepsHistoryAcrossRuns)
 {
     {
         PtySession session;
         Start(session);
-        TypeAndSee(session, "rs\t", "rsf ");
-        TypeAndSee(session, "inf\t", "info ");
+        // "rs" and "inf" complete to "rsf " and "info ": the line runs the raid set screen.
+        TypeAndSee(session, "rs\tinf\t\n", kRsfInfoHeader);
         TypeAndSee(session, "\n", "CLI> ");
-        // The up arrow brings the line back; Enter runs it again.
-        TypeAndSee(session, kUpArrow, "rsf info");
-        TypeAndSee(session, "\n", kRsfInfoHeader);
+        // The up arrow brings the last line back; Enter runs it again.
+        TypeAndSee(session, std::string(kUpArrow) + "\n", kRsfInfoHeader);
         TypeAndSee(session, "test password=Secret1\n", "CLI> ");
-        // The interrupt key abandons the line and prompts again; nothing runs.
-        const size_t mark = session.Size();
+        // The interrupt key abandons the line and prompts again: the delete never runs, so the
+        // next command is the only one to report a status.
+        const size_t mark = session.Screen().size();
         TypeAndSee(session, "rsf delete raid=1\x03", "CLI> ");
-        EXPECT_EQ(session.Screen().find("GuiErrMsg", mark), std::string::npos) << session.Screen();
+        TypeAndSee(session, "rsf info\n", "GuiErrMsg");
+        const std::string after = session.Screen().substr(mark);
+        EXPECT_EQ(after.find("GuiErrMsg"), after.rfind("GuiErrMsg")) << after;
+        EXPECT_NE(after.find("Raid Set # 000"), std::string::npos) << after;
         Exit(session);
     }
     struct stat st = {};
@@ -89,12 +93,11 @@ TEST_F(LineEditTest, CompletesRecallsAndKeepsHistoryAcrossRuns)
     EXPECT_EQ(history.find("Secret1"), std::string::npos) << history;
     EXPECT_EQ(history.find("delete"), std::string::npos) << history;
 
-    // A new run recalls the last run's lines: "exit", then "rsf info".
+    // A new run recalls the last run's lines, newest first: "exit", then "rsf info" (the
+    // password line was never kept), which runs.
     PtySession again;
     Start(again);
-    TypeAndSee(again, kUpArrow, "exit");
-    TypeAndSee(again, kUpArrow, "rsf info");
-    TypeAndSee(again, "\n", kRsfInfoHeader);
+    TypeAndSee(again, std::string(kUpArrow) + kUpArrow + "\n", kRsfInfoHeader);
     Exit(again);
 }
 
@@ -109,17 +112,15 @@ TEST_F(LineEditTest, HistoryFileKeepsTheLastThousandLines)
     }
     PtySession session;
     Start(session);
-    TypeAndSee(session, kUpArrow, "hw info 1199");
-    ASSERT_TRUE(session.Type("\x15"));  // Ctrl-U: the recalled line is deleted, not run
     Exit(session);
     std::istringstream lines(History());
     std::vector<std::string> entries;
     for (std::string line; std::getline(lines, line);) {
         entries.push_back(line);
     }
-    ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.front(), "_HiStOrY_V2_");
-    EXPECT_LE(entries.size(), 1001u);
+    ASSERT_EQ(entries.size(), 1001u);
+    EXPECT_EQ(entries[0], "_HiStOrY_V2_");
+    EXPECT_EQ(entries[1], "hw\\040info\\040201");
     EXPECT_EQ(entries.back(), "exit");
 }
 

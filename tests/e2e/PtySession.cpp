@@ -70,9 +70,8 @@ bool PtySession::Type(const std::string &text)
 
 bool PtySession::TypeEndOfInput()
 {
-    termios settings = {};
-    const char key = tcgetattr(master, &settings) == 0 ? static_cast<char>(settings.c_cc[VEOF]) : '\x04';
-    return Type(std::string(1, key));
+    // Ctrl-D, not the terminal's current VEOF: a line editor switches that off while it reads.
+    return Type("\x04");
 }
 
 bool PtySession::ReadSome(int timeoutMs)

@@ -22,7 +22,7 @@ public:
 
     // Types text at the terminal.
     bool Type(const std::string &text);
-    // Types the terminal's end-of-input key (Ctrl-D).
+    // Types the end-of-input key, Ctrl-D.
     bool TypeEndOfInput();
 
     // Reads until text has appeared after the first `from` bytes of the

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "commands/COrvlibCLI.h"
-#include "wire/SystemInfo.h"
 #include "tests/lib/FakeTransport.h"
+#include "wire/SystemInfo.h"
 
 inline COrvlibCLI *MakeController(const char *name, int sourceType)
 {

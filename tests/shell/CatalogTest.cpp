@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/CCLI.h"
 #include "console/CategoryTable.h"
+#include "shell/CCLI.h"
 #include "shell/CommandCatalog.h"
 #include "tests/shell/AnsweringController.h"
 #include "tests/support/OutputCapture.h"

@@ -24,7 +24,7 @@ struct CommandOutput {
     std::string text;
 };
 
-CommandOutput Run(const std::string &command)
+CommandOutput RunShell(const std::string &command)
 {
     CommandOutput result;
     FILE *pipe = popen(command.c_str(), "r");
@@ -69,7 +69,7 @@ std::vector<Words> Complete(const Words &lines)
     EXPECT_GE(fd, 0);
     close(fd);
     std::ofstream(path) << script;
-    const CommandOutput output = Run(std::string("bash --norc --noprofile ") + path);
+    const CommandOutput output = RunShell(std::string("bash --norc --noprofile ") + path);
     unlink(path);
     EXPECT_EQ(output.status, 0);
     std::vector<Words> replies;
@@ -158,7 +158,7 @@ TEST(ManualPage, RendersWithoutWarnings)
 {
     for (const char *page : {"man1/orvcli.1", "man1/orvsim.1"}) {
         const std::string path = std::string(ORV_BUILD_DIR "/share/man/") + page;
-        const CommandOutput output = Run("MANWIDTH=80 man --warnings -l '" + path + "' 2>&1 >/dev/null");
+        const CommandOutput output = RunShell("MANWIDTH=80 man --warnings -l '" + path + "' 2>&1 >/dev/null");
         EXPECT_EQ(output.status, 0) << page;
         EXPECT_EQ(output.text, "") << page;
     }
