@@ -73,7 +73,8 @@ std::span<const COrvlibCLI::SubCommand> COrvlibCLI::DiskSubCommands()
 
 int COrvlibCLI::ExeDISKCmd(int argc, char **argv)
 {
-    const CommandDispatch dispatch{"disk", DispatchVariant::Standard, DiskSubCommands(), &COrvlibCLI::Display_Disk_CMD_Help};
+    const CommandDispatch dispatch{"disk", DispatchVariant::Standard, DiskSubCommands(),
+                                   &COrvlibCLI::Display_Disk_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

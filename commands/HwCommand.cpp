@@ -82,7 +82,8 @@ std::span<const COrvlibCLI::SubCommand> COrvlibCLI::HwSubCommands()
 
 int COrvlibCLI::ExeHWCmd(int argc, char **argv)
 {
-    const CommandDispatch dispatch{"hw", DispatchVariant::SingleWord, HwSubCommands(), &COrvlibCLI::Display_Hw_CMD_Help};
+    const CommandDispatch dispatch{"hw", DispatchVariant::SingleWord, HwSubCommands(),
+                                   &COrvlibCLI::Display_Hw_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

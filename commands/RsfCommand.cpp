@@ -26,7 +26,8 @@ std::span<const COrvlibCLI::SubCommand> COrvlibCLI::RsfSubCommands()
 
 int COrvlibCLI::ExeRSFCmd(int argc, char **argv)
 {
-    const CommandDispatch dispatch{"rsf", DispatchVariant::Standard, RsfSubCommands(), &COrvlibCLI::Display_Rsf_CMD_Help};
+    const CommandDispatch dispatch{"rsf", DispatchVariant::Standard, RsfSubCommands(),
+                                   &COrvlibCLI::Display_Rsf_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

@@ -22,7 +22,8 @@ std::span<const COrvlibCLI::SubCommand> COrvlibCLI::VsfSubCommands()
 
 int COrvlibCLI::ExeVSFCmd(int argc, char **argv)
 {
-    const CommandDispatch dispatch{"vsf", DispatchVariant::Standard, VsfSubCommands(), &COrvlibCLI::Display_Vsf_CMD_Help};
+    const CommandDispatch dispatch{"vsf", DispatchVariant::Standard, VsfSubCommands(),
+                                   &COrvlibCLI::Display_Vsf_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 
