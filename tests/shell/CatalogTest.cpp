@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,25 +17,54 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// A help text's sub-commands in order, each with the keys its "Parameter:" lines name.
+bool IsWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// The keys named in a help text's parameter syntax: "<drv=xx> [name=xxx]" gives drv= and name=.
+Words KeysIn(const std::string &syntax)
+{
+    Words keys;
+    for (size_t i = 0; i < syntax.size(); ++i) {
+        if (syntax[i] != '<' && syntax[i] != '[') {
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < syntax.size() && IsWordChar(syntax[end])) {
+            ++end;
+        }
+        if (end > i + 1 && end < syntax.size() && syntax[end] == '=') {
+            keys.push_back(syntax.substr(i + 1, end - i));
+        }
+    }
+    return keys;
+}
+
+// A help text's sub-commands in order, each with the keys its "Parameter:" lines name: the
+// entry line "word        Parameter: ..." and continuation lines indented by 23 spaces.
 std::vector<std::pair<std::string, Words>> HelpEntries(const std::string &help)
 {
-    static const std::regex entry(R"(^([a-z0-9]+) +Parameter: (.*)$)");
-    static const std::regex continuation(R"(^ {23}([\[<].*)$)");
-    static const std::regex key(R"([<\[]([a-z0-9]+)=)");
+    const std::string marker = "Parameter: ";
+    const std::string indent(23, ' ');
     std::vector<std::pair<std::string, Words>> entries;
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        std::string parameters;
-        if (std::regex_match(line, match, entry)) {
-            entries.emplace_back(match[1], Words{});
-            parameters = match[2];
-        } else if (!entries.empty() && std::regex_match(line, match, continuation)) {
-            parameters = match[1];
+        size_t word = 0;
+        while (word < line.size() && IsWordChar(line[word])) {
+            ++word;
         }
-        for (std::sregex_iterator it(parameters.begin(), parameters.end(), key), end; it != end; ++it) {
-            entries.back().second.push_back((*it)[1].str() + "=");
+        const size_t at = line.find_first_not_of(' ', word);
+        Words keys;
+        if (word > 0 && at != std::string::npos && line.compare(at, marker.size(), marker) == 0) {
+            entries.emplace_back(line.substr(0, word), Words{});
+            keys = KeysIn(line.substr(at + marker.size()));
+        } else if (!entries.empty() && line.size() > indent.size() && line.compare(0, indent.size(), indent) == 0 &&
+                   (line[indent.size()] == '[' || line[indent.size()] == '<')) {
+            keys = KeysIn(line.substr(indent.size()));
+        }
+        if (!entries.empty()) {
+            entries.back().second.insert(entries.back().second.end(), keys.begin(), keys.end());
         }
     }
     return entries;

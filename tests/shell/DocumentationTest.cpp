@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,12 +108,39 @@ std::string Describe(const std::string &command, const std::string &sub, const s
     return command + " " + sub + ": " + keys;
 }
 
+// A roff line without its font changes (\fB, \fI, \fR, \fP).
+std::string WithoutFonts(const std::string &line)
+{
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line.compare(i, 2, "\\f") == 0 && i + 2 < line.size()) {
+            i += 2;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
+
+// The key a parameter word names: "[name=text]" gives "name=".
+std::string KeyOf(const std::string &word)
+{
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos) {
+        return "";
+    }
+    size_t start = equals;
+    while (start > 0 &&
+           ((word[start - 1] >= 'a' && word[start - 1] <= 'z') || (word[start - 1] >= '0' && word[start - 1] <= '9'))) {
+        --start;
+    }
+    return start < equals ? word.substr(start, equals - start + 1) : "";
+}
+
 // Each command entry of the page: a .TP paragraph whose tag line names the command, the
 // sub-command and the keys, as in "\fBrsf create\fP \fBdrv=\fP\fIlist\fP".
 Words PageEntries(const std::string &page)
 {
-    static const std::regex fonts(R"(\\f[BIRP])");
-    static const std::regex key(R"(([a-z0-9]+)=)");
     std::istringstream lines(page);
     bool inCommands = false;
     bool tagLine = false;
@@ -126,12 +152,12 @@ Words PageEntries(const std::string &page)
             tagLine = true;
         } else if (tagLine) {
             tagLine = false;
-            const Words words = Split(std::regex_replace(line, fonts, ""));
+            const Words words = Split(WithoutFonts(line));
             std::string keys;
             for (size_t i = 2; i < words.size(); ++i) {
-                std::smatch match;
-                if (std::regex_search(words[i], match, key)) {
-                    keys += (keys.empty() ? "" : " ") + match[1].str() + "=";
+                const std::string key = KeyOf(words[i]);
+                if (!key.empty()) {
+                    keys += (keys.empty() ? "" : " ") + key;
                 }
             }
             entries.push_back(Describe(words.at(0), words.size() > 1 ? words[1] : "", keys));
