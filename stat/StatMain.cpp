@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "OrvVersion.h"
 #include "lib/CBaseController.h"
 #include "shell/CControllerSet.h"
 #include "stat/StatHealth.h"
@@ -337,7 +338,7 @@ int OrvStatMain(int argc, char **argv)
         return 0;
     }
     if (options.version) {
-        std::printf("orvstat 1.0 (controller library %d)\n", COrvlib::OrvGetLibVersion());
+        std::printf("orvstat %s (controller library %d)\n", ORV_VERSION, COrvlib::OrvGetLibVersion());
         return 0;
     }
     const auto start = std::chrono::steady_clock::now();
