@@ -101,10 +101,12 @@ bool CLineEditor::Open(const char *program, const char *prompt, const std::strin
     // The interrupt key reaches the editor as a key while a line is typed, so that it can
     // abandon the line; the shell ignores the signal itself.
     el_set(el_, EL_SETTY, "-d", "-isig", nullptr);
-    el_set(el_, EL_ADDFN, "orv-complete", "Complete a command word, sub-command or key", &CLineEditor::OnTab);
-    el_set(el_, EL_ADDFN, "orv-interrupt", "Abandon the line", &CLineEditor::OnInterrupt);
+    // The wide form keeps libedit from copying the names, copies it never frees.
+    el_wset(el_, EL_ADDFN, L"orv-complete", L"Complete a command word, sub-command or key", &CLineEditor::OnTab);
+    el_wset(el_, EL_ADDFN, L"orv-interrupt", L"Abandon the line", &CLineEditor::OnInterrupt);
+    el_wset(el_, EL_ADDFN, L"orv-end-of-input", L"End of input on an empty line, else delete",
+            &CLineEditor::OnEndOfInput);
     el_set(el_, EL_BIND, "^I", "orv-complete", nullptr);
-    el_set(el_, EL_ADDFN, "orv-end-of-input", "End of input on an empty line, else delete", &CLineEditor::OnEndOfInput);
     el_set(el_, EL_BIND, "^C", "orv-interrupt", nullptr);
     el_set(el_, EL_BIND, "^D", "orv-end-of-input", nullptr);
     // As in other shells: Ctrl-U deletes back to the start of the line, Ctrl-W the word before.
