@@ -232,6 +232,9 @@ void CLineEditor::SaveHistory()
 CLineEditor::Result CLineEditor::ReadLine(std::string &line)
 {
     interrupted_ = false;
+    // Into edit mode before the prompt shows: libedit would switch only at the first key, and
+    // keys typed in between would be echoed twice, once by the terminal and once by the editor.
+    el_set(el_, EL_PREP_TERM, 1);
     int count = 0;
     const char *text = el_gets(el_, &count);
     if (interrupted_) {
