@@ -5,7 +5,7 @@
 // frames (frame target). The BER, INI and command-line seeds are encoded
 // messages, a saved controller state and command lines of the handlers.
 //
-//   orv_fuzz_seeds tests/fuzz/corpus
+//   ORVSIM_PROFILES=sim/profiles orv_fuzz_seeds tests/fuzz/corpus
 //
 // Files are written over; seeds kept only as regressions are never touched.
 #include <cstdio>
