@@ -8,6 +8,7 @@
 //   ORVSIM_PROFILES=sim/profiles orv_fuzz_seeds tests/fuzz/corpus
 //
 // Files are written over; seeds kept only as regressions are never touched.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,10 +131,15 @@ bool RecordProfile(const fs::path &corpus, uint8_t index, const std::string &pro
             lib.OrvInitSession(transport);
             ops[op].run(lib, a, b);
             const std::string name = profile + "-" + ops[op].name + "-" + std::to_string(a) + "-" + std::to_string(b);
-            std::vector<uint8_t> reply = {static_cast<uint8_t>(op), a, b};
-            reply.insert(reply.end(), transport->replies.begin(), transport->replies.end());
-            std::vector<uint8_t> sim = {index};
-            sim.insert(sim.end(), transport->requests.begin(), transport->requests.end());
+            // Sized first and copied into: GCC 12 at -O3 misreads an insert after a short list.
+            std::vector<uint8_t> reply(3 + transport->replies.size());
+            reply[0] = static_cast<uint8_t>(op);
+            reply[1] = a;
+            reply[2] = b;
+            std::copy(transport->replies.begin(), transport->replies.end(), reply.begin() + 3);
+            std::vector<uint8_t> sim(1 + transport->requests.size());
+            sim[0] = index;
+            std::copy(transport->requests.begin(), transport->requests.end(), sim.begin() + 1);
             bool written = WriteFile(corpus / "reply" / name, reply) && WriteFile(corpus / "sim" / name, sim);
             if (profile == "sata" || profile == "sas") {
                 for (size_t f = 0; f < transport->frames.size() && f < 2; ++f) {
