@@ -55,7 +55,9 @@ class Prompt {
 public:
     bool Start(const std::string &stateDir)
     {
-        return session.Start(ORVCLI_DEMO_PATH, {}, {"ORVCLI_DEMO_STATE=" + stateDir}) && session.WaitFor("CLI> ");
+        // The home folder too, where the prompt keeps its history.
+        return session.Start(ORVCLI_DEMO_PATH, {}, {"ORVCLI_DEMO_STATE=" + stateDir, "HOME=" + stateDir}) &&
+               session.WaitFor("CLI> ");
     }
     // What the line printed, between its echo and the next prompt.
     std::string Type(const std::string &line)
