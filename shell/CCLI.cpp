@@ -62,6 +62,9 @@ CCLI::LineRead CCLI::ReadEditedLine()
     if (length > kCmdLineSize - 1) {
         return LineRead::TooLong;
     }
+    if (line.find('\0') != std::string::npos) {
+        return LineRead::HoldsNul;
+    }
     memcpy(pCmdLine, line.data(), std::min(line.size(), kCmdLineSize - 1));
     return LineRead::Line;
 }
