@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "lib/OrvSnmpUtil.h"
 #include "lib/OrvStatus.h"
 #include "transport/OrvInterface.h"
 #include "wire/OrvFrame.h"
@@ -73,6 +74,27 @@ public:
     virtual uint32_t OrvSetTime();
     // The time request for a given local time (OrvSetTime passes the host's).
     uint32_t OrvSetTimeAt(const struct tm &local);
+    // Slots 18-19: the controller's own SNMP agent through command 0x1E.
+    // Passes one SNMP message and copies the agent's reply message to output.
+    // *outputLength is the capacity of output on entry and the reply's length
+    // on return; a reply larger than the capacity gives ORV_BUFFER_TOO_SMALL
+    // (with the length it needs) and copies nothing. An agent that does not
+    // answer (wrong community) gives success with length 0.
+    virtual uint32_t OrvSNMP(char *data, int dataLength, char *output, int *outputLength);
+    // One-variable GetRequest (exact non-zero) or GetNextRequest. oidLength is
+    // the request OID's length on entry and the reply OID's on return;
+    // replyOid must have room for ORV_SNMP_MAX_OID_LEN components. INTEGER
+    // values point *value at a 32-bit number (length 4), OCTET STRING values
+    // at a terminated copy of the bytes (length their count); other types set
+    // only valueType. Statuses besides the exchange's: ORV_INVALID_DATA for a
+    // reply that is not the answer to this request (empty, malformed, another
+    // request id, no variable binding), ORV_FAILURE when the agent reports an
+    // error (such as the end of its objects after a GetNextRequest),
+    // ORV_BUFFER_TOO_SMALL for a text value over 255 bytes. The community
+    // defaults to "public".
+    virtual uint32_t OrvSNMPWithOid(long *requestOid, int *oidLength, unsigned char *community, long *replyOid,
+                                    unsigned char *valueType, unsigned char **value, int *valueLength,
+                                    unsigned char exact);
     // Slots 20-27: settings with a command code of their own.
     virtual uint32_t OrvSetPassword(char *password);
     virtual uint32_t OrvSetHostMode(unsigned char mode);
@@ -85,6 +107,14 @@ public:
     // A wrong password comes back as the controller's status 0x4A.
     virtual uint32_t OrvChkPassword(char *password);
     virtual uint32_t OrvLogOut();
+    // Slot 28: the controller's web server. Sends the HTTP request in frames of
+    // command 0x16 packed back to back inside one raw pass-through and copies
+    // the server's response (the reply frame's body) to response.
+    // *responseLength is the capacity of response on entry and the response's
+    // length on return (ORV_BUFFER_TOO_SMALL with the length it needs when it
+    // does not fit). A raw reply under 6 bytes gives ORV_READ_FAILED, one that
+    // is not a whole reply frame ORV_INVALID_DATA.
+    virtual uint32_t OrvHttp(char *request, int requestLength, char *response, int *responseLength);
 
     // Maintenance. Firmware from a file or from memory: blocks of 512 bytes
     // through the memory channel, the first failure ends the load.
