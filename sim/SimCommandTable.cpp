@@ -2,6 +2,8 @@
 
 #include "sim/SimArray.h"
 #include "sim/SimDisk.h"
+#include "sim/SimSnmpAgent.h"
+#include "sim/SimWebServer.h"
 
 bool SimNeverChanges(const sSimRequest &)
 {
@@ -52,5 +54,7 @@ CSimCommandTable SimStandardCommands()
     SimAddSmartCommands(table);
     SimAddSettingCommands(table);
     SimAddMaintenanceCommands(table);
+    SimAddSnmpCommands(table);
+    SimAddWebCommands(table);
     return table;
 }

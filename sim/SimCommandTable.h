@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sim/SimController.h"
@@ -19,19 +20,37 @@ struct sSimRequest {
     uint8_t At(size_t i) const { return i < length ? params[i] : 0; }
 };
 
-// What a handler answers: a reply body, or a one-byte status.
+// What a handler answers: a reply body, a one-byte status, a whole frame of
+// its own making (the extended-length form), or nothing at all (a piece of a
+// request that is answered once it is whole).
 class CSimResponse {
 public:
     void Status(uint8_t code)
     {
         status = code;
         body.clear();
+        kind = Kind::Framed;
     }
     void Data(const void *bytes, size_t n)
     {
         status = 0;
         body.assign(static_cast<const uint8_t *>(bytes), static_cast<const uint8_t *>(bytes) + n);
+        kind = Kind::Framed;
     }
+    void Frame(std::vector<uint8_t> frame)
+    {
+        status = 0;
+        body = std::move(frame);
+        kind = Kind::WholeFrame;
+    }
+    void Silence()
+    {
+        status = 0;
+        body.clear();
+        kind = Kind::Silent;
+    }
+    bool IsWholeFrame() const { return kind == Kind::WholeFrame; }
+    bool IsSilent() const { return kind == Kind::Silent; }
     void Data(const std::vector<uint8_t> &bytes) { Data(bytes.data(), bytes.size()); }
     template <class T> void Record(const T &record) { Data(&record, sizeof(record)); }
 
@@ -40,8 +59,14 @@ public:
     const std::vector<uint8_t> &Body() const { return body; }
 
 private:
+    enum class Kind {
+        Framed,
+        WholeFrame,
+        Silent
+    };
     uint8_t status = 0x41;  // done
     std::vector<uint8_t> body;
+    Kind kind = Kind::Framed;
 };
 
 using SimHandler = void (*)(CSimController &model, const sSimRequest &request, CSimResponse &response);

@@ -224,6 +224,7 @@ void CSimController::PowerOn()
     constexpr uint8_t RAID_POWERED_ON = 38;
     RecordEvent(EVT_HWMON, RAID_POWERED_ON, 0, "");
     loggedIn = false;
+    powerOnMicros = clock.NowMicros();
 }
 
 int SimMinMembers(uint8_t level)

@@ -108,6 +108,12 @@ public:
     // Calendar time (seconds) of that advance, saved: the first advance after
     // a start catches up with the time the controller was not running here.
     int64_t workWall = 0;
+    // Clock reading at the last power-on, the SNMP agent's sysUpTime origin (not saved).
+    uint64_t powerOnMicros = 0;
+    // The web server's request arriving through the controller channel in
+    // frames of command 0x16, and the clock reading of its last piece (not saved).
+    std::vector<uint8_t> channelHttpRequest;
+    uint64_t channelHttpMicros = 0;
 
 private:
     CSimClock &clock;

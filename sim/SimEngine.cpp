@@ -106,6 +106,12 @@ std::vector<uint8_t> CSimEngine::Answer(const uint8_t *frame, size_t length)
         before->Restore(model);
         return SimStatusFrame(GUI_INTERNAL_ERROR);
     }
+    if (response.IsSilent()) {
+        return {};
+    }
+    if (response.IsWholeFrame()) {
+        return response.Body();
+    }
     if (response.IsStatus()) {
         return SimStatusFrame(response.StatusCode());
     }

@@ -12,7 +12,8 @@
 const char *SimUsage()
 {
     return "Usage: orvsim [--profile NAME|FILE] [--state FILE] [--listen ADDR:PORT] [--pty]\n"
-           "              [--password TEXT] [--reset-time MS] [fault options]\n"
+           "              [--snmp ADDR:PORT] [--http ADDR:PORT] [--password TEXT] [--reset-time MS]\n"
+           "              [fault options]\n"
            "       orvsim --make-firmware [--profile NAME|FILE] --version TEXT [--size BYTES] FILE\n"
            "\n"
            "A simulated Orvan RAID controller answering the controller's message protocol\n"
@@ -29,6 +30,10 @@ const char *SimUsage()
            "  --listen ADDR:PORT   UDP address to answer on (default: 127.0.0.1:7890);\n"
            "                       port 0 takes a free port, printed in the ready line\n"
            "  --pty                serial line through a pseudo-terminal too; prints \"pty PATH\"\n"
+           "  --snmp ADDR:PORT     the controller's SNMP agent on its own UDP port too; prints\n"
+           "                       \"snmp on ADDR:PORT\" (port 0 takes a free port)\n"
+           "  --http ADDR:PORT     the controller's web server on its own TCP port too; prints\n"
+           "                       \"http on ADDR:PORT\" (port 0 takes a free port)\n"
            "  --password TEXT      set the controller password (at most 15 letters and digits)\n"
            "  --reset-time MS      how long a controller reset keeps it silent (default 2000)\n"
            "  -h, --help           show this text\n"
@@ -54,6 +59,8 @@ const char *SimUsage()
 }
 
 namespace {
+using Setter = std::function<bool(const std::string &, sSimOptions &)>;
+
 bool Number(const std::string &text, uint64_t maximum, uint64_t &value)
 {
     return SimParseNumber(text, value) && value <= maximum;
@@ -61,16 +68,25 @@ bool Number(const std::string &text, uint64_t maximum, uint64_t &value)
 
 bool Listen(const std::string &text, sSimOptions &options)
 {
-    size_t colon = text.rfind(':');
-    uint64_t port = 0;
-    in_addr parsed{};
-    if (colon == std::string::npos || !Number(text.substr(colon + 1), 65535, port) ||
-        inet_pton(AF_INET, text.substr(0, colon).c_str(), &parsed) != 1) {
+    sSimEndpoint endpoint;
+    if (!SimParseEndpoint(text, endpoint)) {
         return false;
     }
-    options.listenAddress = text.substr(0, colon);
-    options.listenPort = static_cast<uint16_t>(port);
+    options.listenAddress = endpoint.address;
+    options.listenPort = endpoint.port;
     return true;
+}
+
+Setter Service(std::optional<sSimEndpoint> sSimOptions::*field)
+{
+    return [field](const std::string &text, sSimOptions &o) {
+        sSimEndpoint endpoint;
+        if (!SimParseEndpoint(text, endpoint)) {
+            return false;
+        }
+        o.*field = endpoint;
+        return true;
+    };
 }
 
 bool ForcedStatus(const std::string &text, sSimFaultOptions &faults)
@@ -127,8 +143,6 @@ bool ValidPassword(const std::string &text)
     return true;
 }
 
-using Setter = std::function<bool(const std::string &, sSimOptions &)>;
-
 Setter Count(uint32_t sSimFaultOptions::*field, uint64_t maximum)
 {
     return [field, maximum](const std::string &text, sSimOptions &o) {
@@ -147,6 +161,8 @@ const std::map<std::string, Setter> &ValueOptions()
         {"--profile", [](const std::string &t, sSimOptions &o) { return !(o.profile = t).empty(); }},
         {"--state", [](const std::string &t, sSimOptions &o) { return !(o.statePath = t).empty(); }},
         {"--listen", Listen},
+        {"--snmp", Service(&sSimOptions::snmp)},
+        {"--http", Service(&sSimOptions::http)},
         {"--password",
          [](const std::string &t, sSimOptions &o) {
              o.password = t;
@@ -188,6 +204,20 @@ const std::map<std::string, Setter> &ValueOptions()
     return options;
 }
 }  // namespace
+
+bool SimParseEndpoint(const std::string &text, sSimEndpoint &endpoint)
+{
+    size_t colon = text.rfind(':');
+    uint64_t port = 0;
+    in_addr parsed{};
+    if (colon == std::string::npos || !Number(text.substr(colon + 1), 65535, port) ||
+        inet_pton(AF_INET, text.substr(0, colon).c_str(), &parsed) != 1) {
+        return false;
+    }
+    endpoint.address = text.substr(0, colon);
+    endpoint.port = static_cast<uint16_t>(port);
+    return true;
+}
 
 bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &error)
 {

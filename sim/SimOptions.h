@@ -9,12 +9,20 @@
 
 constexpr uint16_t SIM_DEFAULT_PORT = 7890;
 
+// An address and port to serve on.
+struct sSimEndpoint {
+    std::string address;
+    uint16_t port = 0;
+};
+
 struct sSimOptions {
     std::string profile = "sata";
     std::string statePath;  // empty: nothing is saved
     std::string listenAddress = "127.0.0.1";
     uint16_t listenPort = SIM_DEFAULT_PORT;
     bool pty = false;
+    std::optional<sSimEndpoint> snmp;  // the SNMP agent's own UDP port
+    std::optional<sSimEndpoint> http;  // the web server's own TCP port
     std::optional<std::string> password;
     sSimFaultOptions faults;
     bool help = false;
@@ -29,5 +37,7 @@ struct sSimOptions {
 // Reads the arguments after the program name; false with a message on a bad
 // option. Options take their value as the next word or after '='.
 bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &error);
+// "ADDR:PORT" with an IPv4 address; false when it is not that.
+bool SimParseEndpoint(const std::string &text, sSimEndpoint &endpoint);
 // The --help text.
 const char *SimUsage();

@@ -1,11 +1,13 @@
 // orvsim: a simulated controller on a UDP port, and with --pty also on a
-// serial line through a pseudo-terminal.
+// serial line through a pseudo-terminal; with --snmp and --http its SNMP agent
+// and web server also answer on ports of their own.
 #include <poll.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "OrvVersion.h"
 #include "sim/SimController.h"
@@ -14,9 +16,11 @@
 #include "sim/SimOptions.h"
 #include "sim/SimProfile.h"
 #include "sim/SimPtyServer.h"
+#include "sim/SimSnmpAgent.h"
 #include "sim/SimState.h"
 #include "sim/SimStateLock.h"
 #include "sim/SimUdpServer.h"
+#include "sim/SimWebServer.h"
 
 namespace {
 volatile sig_atomic_t gStop = 0;
@@ -67,21 +71,54 @@ int MakeFirmware(const sSimOptions &options, const CSimController &model)
     return 0;
 }
 
-// Both front ends on one thread, since the engine serves one request at a time.
-void ServeBoth(CSimUdpServer &udp, CSimPtyServer &pty, CSimEngine &engine)
+struct sFrontEnds {
+    CSimUdpServer udp;
+    CSimPtyServer pty;
+    CSimSnmpServer snmp;
+    CSimWebServer web;
+    bool hasPty = false;
+    bool hasSnmp = false;
+    bool hasWeb = false;
+};
+
+// Every front end on one thread, since the controller serves one request at a time.
+void Serve(sFrontEnds &ends, CSimEngine &engine)
 {
     while (!gStop) {
-        pollfd watch[2] = {{udp.Descriptor(), POLLIN, 0}, {pty.Descriptor(), POLLIN, 0}};
-        if (poll(watch, 2, std::min(udp.WaitMs(), pty.WaitMs())) > 0) {
-            if (watch[0].revents & POLLIN) {
-                udp.Receive(engine);
+        std::vector<pollfd> watch = {{ends.udp.Descriptor(), POLLIN, 0}};
+        int wait = ends.udp.WaitMs();
+        if (ends.hasPty) {
+            watch.push_back({ends.pty.Descriptor(), POLLIN, 0});
+            wait = std::min(wait, ends.pty.WaitMs());
+        }
+        if (ends.hasSnmp) {
+            watch.push_back({ends.snmp.Descriptor(), POLLIN, 0});
+        }
+        const size_t webFirst = watch.size();
+        if (ends.hasWeb) {
+            ends.web.Watch(watch);
+            wait = std::min(wait, ends.web.WaitMs());
+        }
+        if (poll(watch.data(), watch.size(), wait) > 0) {
+            size_t next = 0;
+            if (watch[next++].revents & POLLIN) {
+                ends.udp.Receive(engine);
             }
-            if (watch[1].revents & POLLIN) {
-                pty.OnReadable(engine);
+            if (ends.hasPty && (watch[next++].revents & POLLIN)) {
+                ends.pty.OnReadable(engine);
+            }
+            if (ends.hasSnmp && (watch[next++].revents & POLLIN)) {
+                ends.snmp.Receive(engine.Model());
             }
         }
-        udp.SendDue();
-        pty.SendDue();
+        if (ends.hasWeb) {
+            ends.web.Serve(std::vector<pollfd>(watch.begin() + static_cast<long>(webFirst), watch.end()),
+                           engine.Model());
+        }
+        ends.udp.SendDue();
+        if (ends.hasPty) {
+            ends.pty.SendDue();
+        }
     }
 }
 
@@ -147,24 +184,34 @@ int main(int argc, char **argv)
         engine.SetChangeHook(save);
     }
 
-    CSimUdpServer server;
-    if (!server.Open(options.listenAddress, options.listenPort, error)) {
+    sFrontEnds ends;
+    if (!ends.udp.Open(options.listenAddress, options.listenPort, error)) {
         return Fail(error);
     }
-    CSimPtyServer pty;
-    if (options.pty && !pty.Open(error)) {
+    ends.hasPty = options.pty;
+    if (options.pty && !ends.pty.Open(error)) {
+        return Fail(error);
+    }
+    ends.hasSnmp = options.snmp.has_value();
+    if (options.snmp && !ends.snmp.Open(options.snmp->address, options.snmp->port, error)) {
+        return Fail(error);
+    }
+    ends.hasWeb = options.http.has_value();
+    if (options.http && !ends.web.Open(options.http->address, options.http->port, error)) {
         return Fail(error);
     }
     InstallSignals();
-    printf("listening on %s:%u\n", server.Address().c_str(), static_cast<unsigned>(server.Port()));
+    printf("listening on %s:%u\n", ends.udp.Address().c_str(), static_cast<unsigned>(ends.udp.Port()));
     if (options.pty) {
-        printf("pty %s\n", pty.Path().c_str());
+        printf("pty %s\n", ends.pty.Path().c_str());
+    }
+    if (options.snmp) {
+        printf("snmp on %s:%u\n", ends.snmp.Address().c_str(), static_cast<unsigned>(ends.snmp.Port()));
+    }
+    if (options.http) {
+        printf("http on %s:%u\n", ends.web.Address().c_str(), static_cast<unsigned>(ends.web.Port()));
     }
     fflush(stdout);
-    if (options.pty) {
-        ServeBoth(server, pty, engine);
-    } else {
-        server.Run(engine, &gStop);
-    }
+    Serve(ends, engine);
     return 0;
 }
