@@ -62,6 +62,18 @@ SimProcess::~SimProcess()
 
 bool SimProcess::Start(const std::string &program, const std::vector<std::string> &args, const std::string &listen)
 {
+    std::vector<std::string> words{"--listen", listen};
+    words.insert(words.end(), args.begin(), args.end());
+    if (!StartProgram(program, words, kReadyPrefix)) {
+        error = "orvsim did not report ready (" + listen + ")";
+        return false;
+    }
+    return true;
+}
+
+bool SimProcess::StartProgram(const std::string &program, const std::vector<std::string> &args,
+                              const std::string &readyPrefix)
+{
     Stop();
     error.clear();
     int out[2];
@@ -82,17 +94,15 @@ bool SimProcess::Start(const std::string &program, const std::vector<std::string
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        std::vector<std::string> words{"--listen", listen};
-        words.insert(words.end(), args.begin(), args.end());
-        ExecProgram(program, words);
+        ExecProgram(program, args);
     }
     close(out[1]);
     outFd = out[0];
 
     std::string where;
-    const size_t colon = ReadLineStartingWith(outFd, kReadyPrefix, where) ? where.rfind(':') : std::string::npos;
+    const size_t colon = ReadLineStartingWith(outFd, readyPrefix, where) ? where.rfind(':') : std::string::npos;
     if (colon == std::string::npos) {
-        error = "orvsim did not report ready (" + listen + ")";
+        error = program + " did not print \"" + readyPrefix + "ADDR:PORT\"";
         Kill();
         return false;
     }
