@@ -13,6 +13,7 @@
 #include "tests/MainScreenText.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/PtySession.h"
+#include "tests/e2e/SimProcess.h"
 
 namespace {
 
@@ -144,6 +145,27 @@ TEST_F(DemoTest, EachRunBuildsOnTheLastUntilTheStateIsReset)
     EXPECT_EQ(reset.exitStatus, 0);
     EXPECT_EQ(reset.output.find("Kept"), std::string::npos);
     EXPECT_EQ(Run({"rsf", "create", "drv=6~7", "name=Kept"}).exitStatus, 0);
+}
+
+// orvproxy-demo reaches the second simulated controller behind the simulated
+// kernel driver: its agent, and its page for a request of several 0x16 frames.
+TEST_F(DemoTest, ProxyForwardsToASimulatedControllerBehindTheKernelDriver)
+{
+    SimProcess proxy;
+    ASSERT_TRUE(proxy.StartProgram(ORVPROXY_DEMO_PATH, {"--ctrl", "2", "--snmp", "0", "--http", "127.0.0.1:0"},
+                                   "snmp on ", Environment()))
+        << proxy.Error();
+    const std::string snmp = proxy.Address() + ":" + std::to_string(proxy.Port());
+    const std::string http = proxy.WaitForLine("http on ");
+    ProcessResult get = RunProcess("/usr/bin/snmpget",
+                                   {"-v1", "-c", "public", "-On", "-r0", "-t5", "udp:" + snmp, "1.3.6.1.2.1.1.5.0"});
+    EXPECT_EQ(get.output, ".1.3.6.1.2.1.1.5.0 = STRING: \"ORV-1680-B\"\n") << get.errors;
+    ProcessResult page = RunProcess("/usr/bin/curl", {"-s", "-i", "--max-time", "10", "-H",
+                                                      "X-Padding: " + std::string(3000, 'p'), "http://" + http + "/"});
+    EXPECT_EQ(page.output.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << page.output;
+    EXPECT_NE(page.output.find("<h1>Orvan RAID Subsystem ORV-1680</h1>"), std::string::npos);
+    proxy.Stop();
+    EXPECT_EQ(proxy.ExitStatus(), 0);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ bool SimProcess::Start(const std::string &program, const std::vector<std::string
 }
 
 bool SimProcess::StartProgram(const std::string &program, const std::vector<std::string> &args,
-                              const std::string &readyPrefix)
+                              const std::string &readyPrefix, const std::vector<std::string> &environment)
 {
     Stop();
     error.clear();
@@ -94,7 +94,7 @@ bool SimProcess::StartProgram(const std::string &program, const std::vector<std:
         dup2(out[1], 1);
         close(out[0]);
         close(out[1]);
-        ExecProgram(program, args);
+        ExecProgram(program, args, environment);
     }
     close(out[1]);
     outFd = out[0];

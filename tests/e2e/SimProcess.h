@@ -22,9 +22,10 @@ public:
     bool Start(const std::string &program, const std::vector<std::string> &args,
                const std::string &listen = "127.0.0.1:0");
     // Starts any program that prints a ready line "<readyPrefix>ADDR:PORT"
-    // (orvproxy, for one) with exactly args; Address() and Port() are then
-    // those of that line.
-    bool StartProgram(const std::string &program, const std::vector<std::string> &args, const std::string &readyPrefix);
+    // (orvproxy, for one) with exactly args and the environment settings
+    // ("NAME=value") added; Address() and Port() are then those of that line.
+    bool StartProgram(const std::string &program, const std::vector<std::string> &args, const std::string &readyPrefix,
+                      const std::vector<std::string> &environment = {});
     // Starts it on UDP port 7890 of a loopback address of its own, for
     // commands that must reach the controller without a "port=" word. Tries
     // a few addresses when one is taken.
