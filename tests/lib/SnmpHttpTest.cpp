@@ -347,6 +347,15 @@ TEST_F(PassThroughTest, RepliesThatDoNotAnswerTheRequestGiveAStatus)
     }
 }
 
+TEST_F(PassThroughTest, EveryCutOfAGoodReplyIsRefused)
+{
+    const Bytes good = Response(1, 0, Binding(kSysDescrOid, 0x04, {'O', 'R', 'V'}));
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        transport->answers = {FakeTransport::Reply(Bytes(good.begin(), good.begin() + static_cast<long>(cut)))};
+        EXPECT_EQ(Get(1), ORV_INVALID_DATA) << cut;
+    }
+}
+
 class HttpTest : public PassThroughTest {
 protected:
     uint32_t Http(std::string request, int capacity = sizeof(response))

@@ -166,6 +166,10 @@ TEST_F(AgentTest, GivesNoAnswerToWhatIsNotItsRequest)
     for (const auto &c : cases) {
         EXPECT_TRUE(Answer(c.message).empty()) << c.what;
     }
+    const Bytes good = Message("public", 0xA1, {kSysName, kSysServices});
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        EXPECT_TRUE(Answer(Bytes(good.begin(), good.begin() + static_cast<long>(cut))).empty()) << cut;
+    }
     // Through the channel the reply is then a frame with an empty body.
     CSimEngine engine(model);
     sReply reply = Ask(engine, ORV_CMD_SNMP, Message("private", 0xA0, {kSysName}));
