@@ -136,6 +136,24 @@ TEST_F(PassThroughTest, StatusPageIsTheSameBytesDirectAndThroughTheProxy)
     EXPECT_EQ(Curl(proxyHttp, {"-X", "DELETE"}).output.rfind("HTTP/1.1 405 Method Not Allowed\r\n", 0), 0u);
 }
 
+TEST_F(PassThroughTest, SettingsChangedWithOrvcliShowInTheAgent)
+{
+    const std::string ok = "GuiErrMsg<0x00>: Success.\n";
+    cli.Expect({"snmp", "name", "p=Rack-9-Top"}, ok, 0);
+    cli.Expect({"snmp", "location", "p=Hall B"}, ok, 0);
+    for (const std::string &where : {directSnmp, proxySnmp}) {
+        ProcessResult get = Snmp("snmpget", where, {kSystem + ".5.0", kSystem + ".6.0"});
+        EXPECT_EQ(get.output, ".1.3.6.1.2.1.1.5.0 = STRING: \"Rack-9-Top\"\n"
+                              ".1.3.6.1.2.1.1.6.0 = STRING: \"Hall B\"\n")
+            << where << get.errors;
+    }
+    // A new community: the old one is no longer answered.
+    cli.Expect({"snmp", "community", "p=orvmon"}, ok, 0);
+    EXPECT_EQ(Snmp("snmpget", proxySnmp, {kSystem + ".5.0"}, "orvmon").output,
+              ".1.3.6.1.2.1.1.5.0 = STRING: \"Rack-9-Top\"\n");
+    EXPECT_EQ(Snmp("snmpget", directSnmp, {kSystem + ".5.0"}, "public").exitStatus, 1);
+}
+
 TEST_F(PassThroughTest, ProxyStopsCleanlyOnSigterm)
 {
     proxy.Stop();
