@@ -140,11 +140,11 @@ TEST_F(PassThroughTest, SettingsChangedWithOrvcliShowInTheAgent)
 {
     const std::string ok = "GuiErrMsg<0x00>: Success.\n";
     cli.Expect({"snmp", "name", "p=Rack-9-Top"}, ok, 0);
-    cli.Expect({"snmp", "location", "p=Hall B"}, ok, 0);
+    cli.Expect({"snmp", "location", "p=Hall-B"}, ok, 0);
     for (const std::string &where : {directSnmp, proxySnmp}) {
         ProcessResult get = Snmp("snmpget", where, {kSystem + ".5.0", kSystem + ".6.0"});
         EXPECT_EQ(get.output, ".1.3.6.1.2.1.1.5.0 = STRING: \"Rack-9-Top\"\n"
-                              ".1.3.6.1.2.1.1.6.0 = STRING: \"Hall B\"\n")
+                              ".1.3.6.1.2.1.1.6.0 = STRING: \"Hall-B\"\n")
             << where << get.errors;
     }
     // A new community: the old one is no longer answered.
