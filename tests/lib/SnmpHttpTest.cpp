@@ -425,6 +425,12 @@ TEST_F(HttpTest, ReplyBodyIsCheckedAndBounded)
          ORV_INVALID_DATA, ""},
         {"time-out", FakeTransport::Result(IF_REPLY_TIMEOUT), ORV_REPLY_TIMEOUT, ""},
     };
+    // Before the time-out case: a command does not wait on a controller that timed out again.
+    std::memset(response, '#', sizeof(response));
+    transport->answers = {FakeTransport::Bytes(ExtendedReplyAsDelivered(page))};
+    EXPECT_EQ(Http("GET / HTTP/1.0\r\n\r\n", 10), ORV_BUFFER_TOO_SMALL);
+    EXPECT_EQ(responseLength, static_cast<int>(page.size()));
+    EXPECT_EQ(response[0], '#');
     for (const Case &c : cases) {
         transport->answers = {c.answer};
         std::memset(response, '#', sizeof(response));
@@ -434,11 +440,6 @@ TEST_F(HttpTest, ReplyBodyIsCheckedAndBounded)
             EXPECT_EQ(response[responseLength], '#') << c.what;
         }
     }
-
-    transport->answers = {FakeTransport::Bytes(ExtendedReplyAsDelivered(page))};
-    EXPECT_EQ(Http("GET / HTTP/1.0\r\n\r\n", 10), ORV_BUFFER_TOO_SMALL);
-    EXPECT_EQ(responseLength, static_cast<int>(page.size()));
-    EXPECT_EQ(response[0], '#');
 }
 
 TEST_F(HttpTest, BadArgumentsSendNothing)
