@@ -84,7 +84,9 @@ bool SomeoneWaitsFor(const std::string &file)
     if (stat(file.c_str(), &st) != 0) {
         return false;
     }
-    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    std::string inode = ":";  // appended in place: "x" + std::string&& trips GCC 12 at -O3
+    inode += std::to_string(st.st_ino);
+    inode += " ";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream locks("/proc/locks");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,9 +41,16 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 Bytes RequestFrame(unsigned char cmd, const Bytes &params)
 {
     const int length = static_cast<int>(params.size()) + 1;
-    Bytes frame = {0x5E, 0x01, 0x61, static_cast<unsigned char>(length & 0xFF), static_cast<unsigned char>(length >> 8),
-                   cmd};
-    frame.insert(frame.end(), params.begin(), params.end());
+    // Sized once and filled in place: appending to the six header bytes trips GCC 12's
+    // array-bounds analysis at -O3.
+    Bytes frame(6 + params.size());
+    frame[0] = 0x5E;
+    frame[1] = 0x01;
+    frame[2] = 0x61;
+    frame[3] = static_cast<unsigned char>(length & 0xFF);
+    frame[4] = static_cast<unsigned char>(length >> 8);
+    frame[5] = cmd;
+    std::copy(params.begin(), params.end(), frame.begin() + 6);
     unsigned sum = 0;
     for (size_t i = 3; i < frame.size(); ++i) {
         sum += frame[i];

@@ -4,6 +4,10 @@
 // reads them back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "sim/SimFirmwareImage.h"
 #include "sim/SimState.h"
 #include "tests/sim/SimTestSupport.h"
@@ -108,10 +112,20 @@ TEST_F(Maintenance, ResetKeepsTheControllerSilentForItsRestart)
     EXPECT_FALSE(model.LoggedIn());
 }
 
+// A logo page request: page number, the four marker bytes, 2000 bytes of fill.
+// Built at its full size (growing a five-byte vector trips GCC 12's array-bounds
+// analysis at -O3).
+std::vector<uint8_t> LogoPage(uint8_t number, uint8_t fill)
+{
+    std::vector<uint8_t> page(5 + 2000, fill);
+    const uint8_t head[] = {number, 0x55, 0xAA, 0xA5, 0x5A};
+    std::copy(std::begin(head), std::end(head), page.begin());
+    return page;
+}
+
 TEST_F(Maintenance, LogoPagesAreStoredAndCleared)
 {
-    std::vector<uint8_t> page = {3, 0x55, 0xAA, 0xA5, 0x5A};
-    page.resize(5 + 2000, 0x77);
+    std::vector<uint8_t> page = LogoPage(3, 0x77);
     EXPECT_EQ(Ask(engine, ORV_CMD_SET_LOGO_PAGE, page).status, GUI_OK);
     ASSERT_EQ(model.logo.size(), 8000u);
     EXPECT_EQ(model.logo[3 * 2000], 0x77);
@@ -134,8 +148,7 @@ TEST_F(Maintenance, LogoPagesAreStoredAndCleared)
     CSimController sas;
     LoadProfile("sas", sas);
     CSimEngine sasEngine(sas);
-    std::vector<uint8_t> last = {31, 0x55, 0xAA, 0xA5, 0x5A};
-    last.resize(5 + 2000, 1);
+    std::vector<uint8_t> last = LogoPage(31, 1);
     EXPECT_EQ(Ask(sasEngine, ORV_CMD_SET_LOGO_PAGE, last).status, GUI_OK);
     EXPECT_EQ(sas.logo.size(), 64000u);
 }
