@@ -1,0 +1,41 @@
+// The simulated host every -demo program runs on, chosen by the environment:
+//   ORVCLI_DEMO_PROFILES  comma-separated profiles, one controller each
+//                         (default "sata,sas"; profile names or files)
+//   ORVCLI_DEMO_STATE     the state folder (default ./.orvcli-demo): one state
+//                         file per controller, so each run builds on the last
+//   ORVCLI_DEMO_RESET=1   forget the kept state and start from the profiles
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "sim/SimDemoHost.h"
+
+// Starts the simulated host and makes it the process's host; false, with a
+// message naming the program on standard error, when it cannot start. The host
+// lives until the process ends: the programs' controllers close their devices
+// through it while the process exits.
+inline bool OrvStartDemoHost(const char *program)
+{
+    auto setting = [](const char *name, const char *fallback) -> std::string {
+        const char *value = std::getenv(name);
+        return value != nullptr && *value != '\0' ? value : fallback;
+    };
+    sSimDemoOptions options;
+    const std::string profiles = setting("ORVCLI_DEMO_PROFILES", "");
+    if (!profiles.empty()) {
+        options.profiles = SimDemoProfiles(profiles);
+    }
+    options.stateDir = setting("ORVCLI_DEMO_STATE", ".orvcli-demo");
+    options.reset = setting("ORVCLI_DEMO_RESET", "0") == "1";
+
+    static CSimDemoHost *demo = new CSimDemoHost(OrvGetHost());
+    std::string error;
+    if (!demo->Start(options, error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return false;
+    }
+    OrvSetHost(&demo->Host());
+    return true;
+}
