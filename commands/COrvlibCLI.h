@@ -47,6 +47,10 @@ public:
     static std::span<const SubCommand> DiskSubCommands();
     static std::span<const SubCommand> EventSubCommands();
     static std::span<const SubCommand> HwSubCommands();
+    static std::span<const SubCommand> SysSubCommands();
+    static std::span<const SubCommand> NetSubCommands();
+    static std::span<const SubCommand> MailSubCommands();
+    static std::span<const SubCommand> SnmpSubCommands();
     static const char *UsageMessage(const char *command);
 
     int ExeTest(int argc, char **argv);

@@ -51,8 +51,9 @@ std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SubCommandsOf(const char *co
         std::span<const SubCommand> (*table)();
     };
     static const TableRow tables[] = {
-        {"rsf", RsfSubCommands},     {"vsf", VsfSubCommands}, {"disk", DiskSubCommands},
-        {"event", EventSubCommands}, {"hw", HwSubCommands},
+        {"rsf", RsfSubCommands},     {"vsf", VsfSubCommands},   {"disk", DiskSubCommands},
+        {"event", EventSubCommands}, {"hw", HwSubCommands},     {"sys", SysSubCommands},
+        {"net", NetSubCommands},     {"mail", MailSubCommands}, {"snmp", SnmpSubCommands},
     };
     for (const TableRow &row : tables) {
         if (strcmp(row.command, command) == 0) {

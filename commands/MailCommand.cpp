@@ -29,7 +29,7 @@ bool ReadRequiredLevel(int argc, char **argv, int high, uint8_t &value)
 
 }  // namespace
 
-int COrvlibCLI::ExeMAILCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::MailSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"ipaddr", &COrvlibCLI::Exe_Mail_Set_IpAddr_Cmd},       {"sender", &COrvlibCLI::Exe_Mail_Set_Sender_Cmd},
@@ -38,7 +38,12 @@ int COrvlibCLI::ExeMAILCmd(int argc, char **argv)
         {"mailto4", &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<4>},  {"evtlevel", &COrvlibCLI::Exe_Mail_Set_EvtLevel_Cmd},
         {"noevtfor24h", &COrvlibCLI::Exe_Mail_Set_NoLevel_Cmd}, {"info", &COrvlibCLI::Exe_MAIL_Info_Cmd},
     };
-    CommandDispatch dispatch{"mail", DispatchVariant::Mail, subCommands, &COrvlibCLI::Display_MAIL_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeMAILCmd(int argc, char **argv)
+{
+    CommandDispatch dispatch{"mail", DispatchVariant::Mail, MailSubCommands(), &COrvlibCLI::Display_MAIL_CMD_Help};
     dispatch.needsNetworkPort = true;
     return RunCommandDispatch(dispatch, argc, argv);
 }

@@ -14,14 +14,19 @@ const char *const szDHCPSTAT[] = {"Disabled", "Enabled"};
 
 }  // namespace
 
-int COrvlibCLI::ExeNETCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::NetSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"dhcp", &COrvlibCLI::Exe_Net_SetDHCP_Cmd},         {"ipaddr", &COrvlibCLI::Exe_Net_SetIP_Cmd},
         {"httpport", &COrvlibCLI::Exe_Net_SetHTTPPort_Cmd}, {"telnetport", &COrvlibCLI::Exe_Net_SetTelnetPort_Cmd},
         {"smtpport", &COrvlibCLI::Exe_Net_SetSMTPPort_Cmd}, {"info", &COrvlibCLI::Exe_Net_Info_Cmd},
     };
-    CommandDispatch dispatch{"net", DispatchVariant::Network, subCommands, &COrvlibCLI::Display_Net_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeNETCmd(int argc, char **argv)
+{
+    CommandDispatch dispatch{"net", DispatchVariant::Network, NetSubCommands(), &COrvlibCLI::Display_Net_CMD_Help};
     dispatch.needsNetworkPort = true;
     return RunCommandDispatch(dispatch, argc, argv);
 }

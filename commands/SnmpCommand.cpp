@@ -21,7 +21,7 @@ const char *const szEvtLevelStr[] = {
 
 }  // namespace
 
-int COrvlibCLI::ExeSNMPCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SnmpSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"ipaddr1", &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<0>},  {"ipaddr2", &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<1>},
@@ -31,7 +31,13 @@ int COrvlibCLI::ExeSNMPCmd(int argc, char **argv)
         {"contact", &COrvlibCLI::Exe_Snmp_Set_Contact_Cmd},     {"location", &COrvlibCLI::Exe_Snmp_Set_Location_Cmd},
         {"evtlevel", &COrvlibCLI::Exe_Snmp_Set_EvtLevel_Cmd},   {"info", &COrvlibCLI::Exe_SNMP_Info_Cmd},
     };
-    const CommandDispatch dispatch{"snmp", DispatchVariant::Network, subCommands, &COrvlibCLI::Display_SNMP_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeSNMPCmd(int argc, char **argv)
+{
+    const CommandDispatch dispatch{"snmp", DispatchVariant::Network, SnmpSubCommands(),
+                                   &COrvlibCLI::Display_SNMP_CMD_Help};
     return RunCommandDispatch(dispatch, argc, argv);
 }
 

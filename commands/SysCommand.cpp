@@ -43,7 +43,7 @@ void ShowFirmwareProgress(int sent, int total)
 
 }  // namespace
 
-int COrvlibCLI::ExeSYSCmd(int argc, char **argv)
+std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SysSubCommands()
 {
     static const SubCommand subCommands[] = {
         {"beeper", &COrvlibCLI::Exe_Sys_Beeper_Cmd},
@@ -65,7 +65,12 @@ int COrvlibCLI::ExeSYSCmd(int argc, char **argv)
         {"showcfg", &COrvlibCLI::Exe_Sys_ShowCFG_Cmd},
         {"info", &COrvlibCLI::Exe_Sys_Info_Cmd},
     };
-    CommandDispatch dispatch{"sys", DispatchVariant::Standard, subCommands, &COrvlibCLI::Display_Sys_CMD_Help};
+    return subCommands;
+}
+
+int COrvlibCLI::ExeSYSCmd(int argc, char **argv)
+{
+    CommandDispatch dispatch{"sys", DispatchVariant::Standard, SysSubCommands(), &COrvlibCLI::Display_Sys_CMD_Help};
     dispatch.reportsSysInfoFailure = true;
     return RunCommandDispatch(dispatch, argc, argv);
 }

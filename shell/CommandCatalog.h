@@ -9,7 +9,7 @@
 
 struct CatalogEntry {
     const char *command;
-    const char *subCommand;  // null for a command word without sub-commands
+    const char *subCommand;  // null for the command word's own form, without a sub-command
     const char *keys;        // the parameter keys, each with its '=', separated by spaces
 };
 
@@ -20,6 +20,7 @@ extern const size_t kCommandCatalogSize;
 std::vector<std::string> CatalogCommands();
 // Command and sub-command words match ignoring case, as the shell compares them.
 std::vector<std::string> CatalogSubCommands(const std::string &command);
+// An empty sub-command gives the keys the command word takes itself (set curctrl=).
 std::vector<std::string> CatalogKeys(const std::string &command, const std::string &subCommand);
 
 // The words that may complete the last, partial word of a command line: command words first,

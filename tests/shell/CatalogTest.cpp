@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,12 +25,15 @@ bool IsWordChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// The keys named in a help text's parameter syntax: "<drv=xx> [name=xxx]" gives drv= and name=.
+// The keys named in a help text's parameter syntax: "<drv=xx> [name=xxx]" gives drv= and name=,
+// "<curctrl=xx | password=xxxx>" curctrl= and password=.
 Words KeysIn(const std::string &syntax)
 {
     Words keys;
     for (size_t i = 0; i < syntax.size(); ++i) {
-        if (syntax[i] != '<' && syntax[i] != '[') {
+        if (syntax.compare(i, 2, "| ") == 0) {
+            ++i;
+        } else if (syntax[i] != '<' && syntax[i] != '[') {
             continue;
         }
         size_t end = i + 1;
@@ -55,10 +60,15 @@ std::vector<std::pair<std::string, Words>> HelpEntries(const std::string &help)
         while (word < line.size() && IsWordChar(line[word])) {
             ++word;
         }
+        // "None." stands for the command's own form, without a sub-command (set curctrl=).
+        const bool ownForm = line.rfind("None.", 0) == 0;
+        if (ownForm) {
+            word = std::string("None.").size();
+        }
         const size_t at = line.find_first_not_of(' ', word);
         Words keys;
         if (word > 0 && at != std::string::npos && line.compare(at, marker.size(), marker) == 0) {
-            entries.emplace_back(line.substr(0, word), Words{});
+            entries.emplace_back(ownForm ? "" : line.substr(0, word), Words{});
             keys = KeysIn(line.substr(at + marker.size()));
         } else if (!entries.empty() && line.size() > indent.size() && line.compare(0, indent.size(), indent) == 0 &&
                    (line[indent.size()] == '[' || line[indent.size()] == '<')) {
@@ -71,9 +81,10 @@ std::vector<std::pair<std::string, Words>> HelpEntries(const std::string &help)
     return entries;
 }
 
-// Command words that arrived after the catalog was written and are not in it (nor in the
-// manual page's list or the bash completion) yet. Every other word is held to its tables.
-const std::set<std::string> kNotCatalogued = {"set", "sys", "net", "mail", "snmp"};
+// set is the shell's own word and compares its one sub-command in place, with no table.
+const std::map<std::string, Words> kShellSubCommands = {{"set", {"savecfg"}}};
+// Sub-commands that work but that their command's help does not list.
+const std::set<std::string> kNotInHelp = {"sys unitserial", "sys cpufan"};
 
 TEST(CommandCatalog, MatchesTheDispatchTablesAndTheHelpTexts)
 {
@@ -93,8 +104,8 @@ TEST(CommandCatalog, MatchesTheDispatchTablesAndTheHelpTexts)
         for (const COrvlibCLI::SubCommand &sub : COrvlibCLI::SubCommandsOf(row.word)) {
             dispatched.emplace_back(sub.word);
         }
-        if (kNotCatalogued.count(word) != 0) {
-            continue;
+        if (kShellSubCommands.count(word) != 0) {
+            dispatched = kShellSubCommands.at(word);
         }
         if (result == -2) {
             // A word this build has no handler for is offered nowhere.
@@ -110,11 +121,15 @@ TEST(CommandCatalog, MatchesTheDispatchTablesAndTheHelpTexts)
         }
         Words helpWords;
         for (const auto &[sub, keys] : HelpEntries(help)) {
-            helpWords.push_back(sub);
+            if (!sub.empty()) {
+                helpWords.push_back(sub);
+            }
             EXPECT_EQ(CatalogKeys(word, sub), keys) << word << " " << sub;
         }
+        Words sorted;
+        std::copy_if(subCommands.begin(), subCommands.end(), std::back_inserter(sorted),
+                     [&word](const std::string &sub) { return kNotInHelp.count(word + " " + sub) == 0; });
         // The help lists them in an order of its own.
-        Words sorted = subCommands;
         std::sort(sorted.begin(), sorted.end());
         std::sort(helpWords.begin(), helpWords.end());
         EXPECT_EQ(sorted, helpWords) << word;
@@ -142,6 +157,12 @@ TEST(CommandCatalog, CompletesCommandsSubCommandsAndKeys)
         {{"rsf", "expand", "raid=1", "drv=3"}, "", {"vol=", "newlevel=", "newstripe="}},
         {{"rsf", "create", "drv=1~3"}, "", {"name="}},
         {{"event", "info"}, "", {}},
+        // set takes keys of its own beside its sub-command.
+        {{"set"}, "", {"savecfg", "curctrl=", "password="}},
+        {{"set", "curctrl=2"}, "", {"password="}},
+        {{"set", "savecfg"}, "", {"path="}},
+        {{"mail", "account", "name=alerts"}, "pa", {"password="}},
+        {{"sys"}, "sp", {"spoweron", "spindown"}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CatalogCompletions(c.before, c.partial), c.expected) << c.partial;
