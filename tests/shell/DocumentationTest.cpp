@@ -88,9 +88,12 @@ TEST(BashCompletion, OffersTheCatalog)
     for (const char *word : {"curctrl=", "ctrl=", "port="}) {
         expected[0].emplace_back(word);
     }
+    // A command's own keys follow it where a sub-command would.
+    lines.push_back("orvcli set password=Secret01 ");
+    expected.push_back(CatalogCompletions({"set", "password=Secret01"}, ""));
     for (const std::string &command : CatalogCommands()) {
         lines.push_back("orvcli curctrl=1 " + command + " ");
-        expected.push_back(CatalogSubCommands(command));
+        expected.push_back(CatalogCompletions({command}, ""));
         for (const std::string &sub : CatalogSubCommands(command)) {
             lines.push_back("orvcli " + command + " " + sub + " ");
             expected.push_back(CatalogKeys(command, sub));
@@ -153,14 +156,16 @@ Words PageEntries(const std::string &page)
         } else if (tagLine) {
             tagLine = false;
             const Words words = Split(WithoutFonts(line));
+            // A command's own form names keys where a sub-command would stand (set curctrl=).
+            const bool ownForm = words.size() < 2 || !KeyOf(words[1]).empty();
             std::string keys;
-            for (size_t i = 2; i < words.size(); ++i) {
+            for (size_t i = ownForm ? 1 : 2; i < words.size(); ++i) {
                 const std::string key = KeyOf(words[i]);
                 if (!key.empty()) {
                     keys += (keys.empty() ? "" : " ") + key;
                 }
             }
-            entries.push_back(Describe(words.at(0), words.size() > 1 ? words[1] : "", keys));
+            entries.push_back(Describe(words.at(0), ownForm ? "" : words[1], keys));
         }
     }
     return entries;
