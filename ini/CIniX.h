@@ -67,6 +67,8 @@ public:
     char *Trim_left(char *text);
 
     const char *GetFileName() const { return m_szFileName; }
+    // The sections in file order, for a reader that walks every item.
+    const _INISECTION *FirstSection() const { return m_pSection; }
 
 private:
     _INISECTION *FindOrAddSection(const char *name);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "console/CUtility.h"
@@ -59,14 +60,65 @@ bool ControllerStoppedAnswering(int result)
     }
 }
 
-// The folder part of a file name ("." when it has none).
+// The folder part of a file name ("." when it has none), without trailing
+// slashes: "dir/" would follow a link named dir.
 std::string FolderOf(const std::string &path)
 {
-    const size_t slash = path.rfind('/');
+    size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
         return ".";
     }
+    while (slash > 0 && path[slash - 1] == '/') {
+        --slash;
+    }
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Opens the report folder. A folder named through a symbolic link is taken
+// only when the link is this user's or root's: in a folder every local user
+// can write to, such as /tmp, another user could otherwise point the reports
+// of a privileged process at a folder of their choosing. -1 with a message.
+int OpenReportFolder(const std::string &folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat link {};
+    // A link is refused with ELOOP, or with ENOTDIR beside O_DIRECTORY.
+    if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR) || lstat(folder.c_str(), &link) != 0 ||
+        !S_ISLNK(link.st_mode)) {
+        return fd;
+    }
+    if (link.st_uid == geteuid() || link.st_uid == 0) {
+        return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    CUtility::ErrMsg("Report Folder %s Is A Symbolic Link Of Another User; Not Used.", folder.c_str());
+    return -1;
+}
+
+// Creates a new file with a name of its own in the folder, never through a
+// link; the descriptor, or -1. The names are random, so another user cannot
+// take them all beforehand.
+int CreateTemporary(int folder, std::string &name)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char candidate[64];
+        snprintf(candidate, sizeof candidate, ".Controller.%08x%08x", random(), random());
+        const int fd = openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            name = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -90,25 +142,32 @@ int CCLI::SaveConfiguration(const char *folder)
 
 unsigned int CCLI::SaveRaidCfgIntoFile(int controller, const char *path)
 {
+    // Everything below goes through the folder opened once, so the folder
+    // cannot be swapped for a link between the checks and the writes.
+    const int folder = OpenReportFolder(FolderOf(path));
+    if (folder < 0) {
+        return ORV_OPEN_FILE_FAILED;
+    }
+    const std::string finalName = NameOf(path);
     // A report name that is a link is neither followed nor replaced: whatever
     // it points at is not this program's to write.
     struct stat existing {};
-    if (lstat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (fstatat(folder, finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode)) {
+        CUtility::ErrMsg("Report File %s Is Not A Regular File; Not Written.", path);
+        close(folder);
         return ORV_OPEN_FILE_FAILED;
     }
-    std::string temporary = FolderOf(path) + "/.Controller.XXXXXX";
-    const int fd = mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = CreateTemporary(folder, temporary);
     if (fd < 0) {
+        close(folder);
         return ORV_OPEN_FILE_FAILED;
     }
-    // The report is readable as an ordinary file would be.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
     FILE *file = fdopen(fd, "w");
     if (file == nullptr) {
         close(fd);
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
+        close(folder);
         return ORV_OPEN_FILE_FAILED;
     }
 
@@ -144,11 +203,12 @@ unsigned int CCLI::SaveRaidCfgIntoFile(int controller, const char *path)
     if (status == ORV_SUCCESS && !(written && closed)) {
         status = ORV_WRITE_FAILED;
     }
-    if (status == ORV_SUCCESS && rename(temporary.c_str(), path) != 0) {
+    if (status == ORV_SUCCESS && renameat(folder, temporary.c_str(), folder, finalName.c_str()) != 0) {
         status = ORV_OPEN_FILE_FAILED;
     }
     if (status != ORV_SUCCESS) {
-        unlink(temporary.c_str());
+        unlinkat(folder, temporary.c_str(), 0);
     }
+    close(folder);
     return status;
 }

@@ -304,6 +304,9 @@ bool SimLoadProfile(const std::string &path, CSimController &model, std::string 
     if (reader.Ok()) {
         SimReadVolumes(reader, model, raidSections);
     }
+    if (reader.Ok()) {
+        reader.RefuseUnread();
+    }
     error = reader.Error().empty() ? "" : path + ": " + reader.Error();
     return reader.Ok();
 }

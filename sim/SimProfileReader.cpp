@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -47,13 +48,48 @@ bool CSimProfileReader::Open(const std::string &path)
     return true;
 }
 
+namespace {
+
+std::string Lower(std::string text)
+{
+    for (char &c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+}  // namespace
+
 bool CSimProfileReader::HasSection(const std::string &section)
 {
+    askedSections.insert(Lower(section));
     return ini && ini->FindSection(section.c_str()) != nullptr;
+}
+
+void CSimProfileReader::RefuseUnread()
+{
+    if (!ini) {
+        return;
+    }
+    for (const _INISECTION *section = ini->FirstSection(); section != nullptr && Ok(); section = section->pNext) {
+        const std::string name = Lower(section->szName);
+        if (askedSections.count(name) == 0) {
+            Fail(section->szName, "unknown section (a profile for a newer orvsim?)");
+            return;
+        }
+        for (const _INIITEM *item = section->pItem; item != nullptr; item = item->pNext) {
+            if (askedItems.count(name + "\n" + Lower(item->szKey)) == 0) {
+                Fail(section->szName, std::string("unknown key ") + item->szKey + " (a profile for a newer orvsim?)");
+                return;
+            }
+        }
+    }
 }
 
 std::optional<std::string> CSimProfileReader::Get(const std::string &section, const std::string &key)
 {
+    askedSections.insert(Lower(section));
+    askedItems.insert(Lower(section) + "\n" + Lower(key));
     _INISECTION *found = ini ? ini->FindSection(section.c_str()) : nullptr;
     _INIITEM *item = found ? ini->FindItem(found, key.c_str()) : nullptr;
     if (!item) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,19 @@ public:
     // Capacity as sectors=N or capacity_gb=G (decimal gigabytes, truncated).
     uint64_t Sectors(const std::string &section, uint64_t fallback);
 
+    // Fails on the first item (or empty section) that nothing has asked for:
+    // a misspelt key, or a profile written for a newer orvsim, would otherwise
+    // give a controller other than the one the file describes, silently.
+    void RefuseUnread();
+
     void Fail(const std::string &section, const std::string &message);
     bool Ok() const { return error.empty(); }
     const std::string &Error() const { return error; }
 
 private:
     std::unique_ptr<CIniX> ini;
+    std::set<std::string> askedSections;  // lower case, as the INI class compares
+    std::set<std::string> askedItems;     // "section\nkey", lower case
     std::string copyPath;
     std::string error;
 };

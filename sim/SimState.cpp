@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <type_traits>
 
@@ -390,12 +391,13 @@ bool SimLoadState(const std::string &path, CSimController &model, bool &exists, 
         return true;
     }
     std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    if (!in || !(bytes << in.rdbuf())) {
+    // An empty file is read as such (and refused as incomplete), not reported unreadable.
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in || in.bad()) {
         error = "cannot read " + path;
         return false;
     }
-    if (!SimStateFromBytes(bytes.str(), model, error)) {
+    if (!SimStateFromBytes(bytes, model, error)) {
         error = path + ": " + error;
         return false;
     }

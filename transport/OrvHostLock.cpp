@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,14 @@ bool COrvHostLock::Open(const char *path)
     Close();
     hLockFile = host.Open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (hLockFile < 0) {
+        // Said, because the controller behind the lock is then not used and
+        // every controller found after it is numbered one lower.
+        if (errno == ELOOP) {
+            std::printf("ErrMsg: Lock File %s Is A Symbolic Link; Not Used.\n", path);
+        } else {
+            std::printf("ErrMsg: Lock File %s Cannot Be Opened (%s); Not Used.\n", path, std::strerror(errno));
+        }
+        std::fflush(stdout);
         hLockFile = -1;
         return false;
     }
@@ -44,6 +53,15 @@ bool COrvHostLock::Open(const char *path)
     if (host.FileStatus(hLockFile, &status) != 0 || !S_ISREG(status.st_mode) ||
         (status.st_uid != geteuid() && status.st_uid != 0)) {
         std::printf("ErrMsg: Lock File %s Is Not A Regular File Of This User Or Root; Not Used.\n", path);
+        std::fflush(stdout);
+        Close();
+        return false;
+    }
+    // Another user who can open the file can hold a record lock on it (a read
+    // lock is enough to keep out a write lock), and so stall every exchange.
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        std::printf("ErrMsg: Lock File %s Is Open To Other Users (Mode %04o); Not Used.\n", path,
+                    static_cast<unsigned int>(status.st_mode & 07777));
         std::fflush(stdout);
         Close();
         return false;

@@ -24,8 +24,9 @@ public:
     // Opens the lock file read-write, creating it with mode 0600 if absent. A
     // symbolic link is refused, so no other local user can point the lock of a
     // privileged process at a file of their choosing; so is anything but a
-    // regular file owned by the running user or root, with a message. Closes a
-    // file already held.
+    // regular file owned by the running user or root that no other user may
+    // open. Each refusal prints a message naming the file. Closes a file
+    // already held.
     bool Open(const char *path);
     // Closes the lock file if open.
     void Close();

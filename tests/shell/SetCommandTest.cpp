@@ -197,13 +197,64 @@ TEST_F(SetCommandTest, ReportRefusalsWriteNothingAndSayWhy)
     transports[1]->repeatLast = true;
     transports[1]->acceptChanges = true;
     const std::string output = Run("set savecfg path=" + dir, result);
-    EXPECT_EQ(output.substr(0, failed.size() + 24), failed + "Message: Please Wait...\n");
+    const std::string why = "ErrMsg: Report File " + dir + "/Controller01.txt Is Not A Regular File; Not Written.\n";
+    EXPECT_EQ(output.substr(0, why.size() + failed.size() + 24), why + failed + "Message: Please Wait...\n");
     EXPECT_EQ(Slurp(dir + "/target"), "kept");
     struct stat link {};
     ASSERT_EQ(lstat((dir + "/Controller01.txt").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_FALSE(Slurp(dir + "/Controller02.txt").empty());
     EXPECT_EQ(Files(dir).size(), 4u);  // plain, target, the link and the second report: no temporary left
+}
+
+// In a folder every local user can write to, another user may have put a link
+// where the reports are to go: it is followed only when it is this user's or root's.
+TEST_F(SetCommandTest, ReportFolderNamedThroughALinkOfAnotherUserIsRefused)
+{
+    const std::string real = dir + "/real";
+    const std::string link = dir + "/link";
+    ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    for (FakeTransport *transport : transports) {
+        transport->answers.push_back(FakeTransport::Reply(SysInfoBody()));
+        transport->repeatLast = true;
+        transport->acceptChanges = true;
+    }
+    const std::string refused = "ErrMsg: Report Folder " + link +
+                                " Is A Symbolic Link Of Another User; Not Used.\n"
+                                "GuiErrMsg<0x07>: Failed To Open File.\n";
+    struct Case {
+        const char *what;
+        uid_t owner;
+        std::string folder;
+        std::string output;  // "" where the reports are written
+        int result;
+    };
+    const Case cases[] = {
+        {"this user's link", geteuid(), link, "", 0},
+        {"another user's link", 65534, link, refused + refused, 7},
+        {"another user's link, trailing slashes", 65534, link + "//", refused + refused, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (lchown(link.c_str(), c.owner, c.owner) != 0) {
+            rmdir(real.c_str());
+            GTEST_SKIP() << "cannot give a link to another user here (not root)";
+        }
+        int result = -1;
+        const std::string output = Run("set savecfg path=" + c.folder, result);
+        EXPECT_EQ(result, c.result);
+        if (c.output.empty()) {
+            EXPECT_EQ(Files(real).size(), 2u) << output;
+        } else {
+            EXPECT_EQ(output, c.output);
+            EXPECT_TRUE(Files(real).empty());
+        }
+        for (const std::string &name : Files(real)) {
+            unlink((real + "/" + name).c_str());
+        }
+    }
+    rmdir(real.c_str());
 }
 
 TEST_F(SetCommandTest, AControllerThatStopsAnsweringLeavesThePreviousReport)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,11 @@ public:
         openedPath = path;
         openFlags = flags;
         openMode = mode;
-        return failOpen ? -1 : 42;
+        if (failOpen) {
+            errno = ENOENT;
+            return -1;
+        }
+        return 42;
     }
     int Close(int fd) override
     {
@@ -206,17 +211,20 @@ TEST_F(RealLockFileTest, SymbolicLinkIsRefusedAndItsTargetNotCreated)
 {
     ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
     COrvHostLock lock(host);
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(lock.Open(Path("link").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ErrMsg: Lock File " + Path("link") + " Is A Symbolic Link; Not Used.\n");
     EXPECT_EQ(lock.hLockFile, -1);
     EXPECT_NE(access(Path("target").c_str(), F_OK), 0);
 }
 
 TEST_F(RealLockFileTest, ExistingFileIsOpenedAsItIs)
 {
-    FILE *file = fopen(Path("existing").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    fputs("kept", file);
-    fclose(file);
+    const int fd = open(Path("existing").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "kept", 4), 4);
+    close(fd);
     COrvHostLock lock(host);
     ASSERT_TRUE(lock.Open(Path("existing").c_str()));
     struct stat st = {};
@@ -271,28 +279,47 @@ TEST_F(RealLockFileTest, LockHeldByAnotherProcessExcludesThisOne)
     }
 }
 
-TEST_F(RealLockFileTest, OnlyARegularFileOfThisUserOrRootIsUsed)
+TEST_F(RealLockFileTest, OnlyAPrivateRegularFileOfThisUserOrRootIsUsed)
 {
-    // A lock file made first by another local user, or something else than a file.
-    FILE *file = fopen(Path("foreign").c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    fclose(file);
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chown(Path("foreign").c_str(), 4321, 4321), 0);
-    }
-    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-    for (const char *name : {"foreign", "fifo"}) {
-        if (std::string(name) == "foreign" && !root) {
-            continue;  // only root can give a file to another user
+    // Lock files made first by another local user, or left open to them, or
+    // something else than a file.
+    const std::string notOurs = " Is Not A Regular File Of This User Or Root; Not Used.\n";
+    struct Case {
+        const char *name;
+        mode_t mode;  // 0: a fifo
+        uid_t owner;  // 0: left as created
+        std::string message;
+    };
+    const Case cases[] = {
+        {"fifo", 0, 0, notOurs},
+        {"world-writable", 0666, 0, " Is Open To Other Users (Mode 0666); Not Used.\n"},
+        {"group-readable", 0640, 0, " Is Open To Other Users (Mode 0640); Not Used.\n"},
+        {"foreign", 0600, 65534, notOurs},  // last: skipped where only root can give files away
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        if (c.mode == 0) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else {
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(fchmod(fd, c.mode), 0);  // whatever the umask
+            close(fd);
+        }
+        if (c.owner != 0 && chown(path.c_str(), c.owner, c.owner) != 0) {
+            unlink(path.c_str());
+            GTEST_SKIP() << "cannot give a file to another user here (not root)";
         }
         COrvHostLock lock(host);
         testing::internal::CaptureStdout();
-        EXPECT_FALSE(lock.Open(Path(name).c_str())) << name;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ErrMsg: Lock File " + Path(name) +
-                                                              " Is Not A Regular File Of This User Or Root; Not "
-                                                              "Used.\n");
-        EXPECT_EQ(lock.hLockFile, -1) << name;
+        EXPECT_FALSE(lock.Open(path.c_str()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ErrMsg: Lock File " + path + c.message);
+        EXPECT_EQ(lock.hLockFile, -1);
+        struct stat st = {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode == 0 ? 0600u : c.mode) << "left as it was";
+        unlink(path.c_str());
     }
 }
 
