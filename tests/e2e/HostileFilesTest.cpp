@@ -1,0 +1,225 @@
+// Files another local user, a crash or a newer version may have left where
+// orvcli-demo and orvsim look: lock files that are links, another user's or
+// open to everyone; state files and profiles that are cut short, empty,
+// garbage or from a newer version. Each ends with a message naming the file
+// and a failure status; none is followed, used, reset or written over.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/Process.h"
+
+namespace {
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spill(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string RandomBytes(size_t count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(count, '\0');
+    for (char &c : bytes) {
+        c = static_cast<char>(random() & 0xFF);
+    }
+    return bytes;
+}
+
+// Removes a folder and everything under it.
+void RemoveTree(const std::string &path)
+{
+    if (DIR *dir = opendir(path.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const std::string inner = path + "/" + name;
+            struct stat st = {};
+            if (lstat(inner.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                RemoveTree(inner);
+            } else {
+                unlink(inner.c_str());
+            }
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+class HostileFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/orv-hostile-files.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { RemoveTree(dir); }
+
+    // orvcli-demo with its state (and lock files) in folder.
+    ProcessResult Demo(const std::string &folder, const std::vector<std::string> &args,
+                       const std::vector<std::string> &more = {}) const
+    {
+        std::vector<std::string> environment = {"ORVCLI_DEMO_STATE=" + folder, "HOME=" + dir};
+        environment.insert(environment.end(), more.begin(), more.end());
+        return RunProcess(ORVCLI_DEMO_PATH, args, "", environment);
+    }
+    // A whole state file of the sata profile, as orvcli-demo saves it.
+    std::string GoodState()
+    {
+        const std::string folder = dir + "/good";
+        const ProcessResult made = Demo(folder, {"curctrl=1", "sys", "info"}, {"ORVCLI_DEMO_PROFILES=sata"});
+        EXPECT_EQ(made.exitStatus, 0) << made.output << made.errors;
+        return Slurp(folder + "/controller01-sata.state");
+    }
+
+    std::string dir;
+};
+
+// The lock file of the first controller's device sits in the demo's state
+// folder; what another user may have put there first.
+TEST_F(HostileFilesTest, LockFileOfAnotherUserALinkOrOpenToAllIsNotUsed)
+{
+    const std::string folder = dir + "/state";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string lock = folder + "/orvpassioctl2";  // the sata controller's device, sg2
+    const std::string target = dir + "/target";
+    struct Case {
+        const char *what;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"link", "Is A Symbolic Link; Not Used."},
+        {"world-writable", "Is Open To Other Users (Mode 0666); Not Used."},
+        {"another user's", "Is Not A Regular File Of This User Or Root; Not Used."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(lock.c_str());
+        const std::string what = c.what;
+        if (what == "link") {
+            ASSERT_EQ(symlink(target.c_str(), lock.c_str()), 0);
+        } else {
+            std::ofstream(lock) << "";
+            ASSERT_EQ(chmod(lock.c_str(), what == "world-writable" ? 0666 : 0600), 0);
+            if (what == "another user's" && chown(lock.c_str(), 65534, 65534) != 0) {
+                GTEST_SKIP() << "cannot give a file to another user here (not root)";
+            }
+        }
+        struct stat before = {};
+        ASSERT_EQ(lstat(lock.c_str(), &before), 0);
+
+        const ProcessResult result = Demo(folder, {});
+        // Said first, and the controller behind it is left out; the other one is still there.
+        EXPECT_EQ(result.output.substr(0, result.output.find('\n') + 1),
+                  "ErrMsg: Lock File /tmp/orvpassioctl2 " + c.message + "\n");
+        EXPECT_NE(result.output.find("Controller#01(PCI): ORV-1680\n"), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("ORV-7151"), std::string::npos) << result.output;
+        EXPECT_EQ(result.exitStatus, 255);  // end of input at the prompt
+
+        struct stat after = {};
+        ASSERT_EQ(lstat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_NE(access(target.c_str(), F_OK), 0) << "the link was followed";
+    }
+}
+
+// orvsim's --state file and orvcli-demo's state folder: a file that cannot be
+// the state this version saved is refused whole, and left as it was, so the
+// configuration it may hold is not replaced by a fresh controller.
+TEST_F(HostileFilesTest, BrokenStateFileIsRefusedAndLeftAsItWas)
+{
+    const std::string good = GoodState();
+    ASSERT_GT(good.size(), 16u);
+    std::string newer = good;
+    newer[8] = 3;  // the version, after the eight-byte mark
+    const std::string incomplete = "not a complete orvsim state file";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut short", good.substr(0, good.size() / 2), incomplete},
+        {"cut by four bytes", good.substr(0, good.size() - 4), incomplete},
+        {"empty", "", incomplete},
+        {"garbage", RandomBytes(good.size(), 17), incomplete},
+        {"garbage between a whole file's mark and end",
+         good.substr(0, 12) + RandomBytes(good.size() - 16, 18) + good.substr(good.size() - 4),
+         "state file is damaged"},
+        {"newer version", newer, "state file version 3 is not 2"},
+    };
+    const std::string state = dir + "/controller01-sata.state";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Spill(state, c.bytes);
+        const ProcessResult sim =
+            RunProcess(ORVSIM_PATH, {"--profile", "sata", "--state", state, "--listen", "127.0.0.1:0"});
+        EXPECT_EQ(sim.errors, "orvsim: " + state + ": " + c.message + "\n");
+        EXPECT_EQ(sim.output, "");
+        EXPECT_EQ(sim.exitStatus, 2);
+        EXPECT_EQ(Slurp(state), c.bytes);
+
+        const ProcessResult demo = Demo(dir, {"curctrl=1", "sys", "info"}, {"ORVCLI_DEMO_PROFILES=sata"});
+        EXPECT_EQ(demo.errors, "orvcli-demo: controller 1: " + state + ": " + c.message + "\n");
+        EXPECT_EQ(demo.output, "");
+        EXPECT_EQ(demo.exitStatus, 2);
+        EXPECT_EQ(Slurp(state), c.bytes);
+    }
+}
+
+// A profile describes the controller: one that is cut short, empty, garbage
+// or written for a newer orvsim (keys this one does not know) is refused
+// rather than simulated as some other controller.
+TEST_F(HostileFilesTest, BrokenProfileIsRefusedWithAMessage)
+{
+    const std::string shipped = Slurp(std::string(ORV_PROFILE_DIR) + "/sata.ini");
+    const size_t drives = shipped.find("[drive1]");
+    ASSERT_NE(drives, std::string::npos);
+    const size_t channels = shipped.find("channels=");
+    ASSERT_NE(channels, std::string::npos);
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut before the channel count", shipped.substr(0, channels), "[controller] channels must be 1 to 32"},
+        {"empty", "", "[controller] section missing"},
+        {"garbage", RandomBytes(3000, 19), "[controller] section missing"},
+        {"newer key", shipped.substr(0, drives) + "[drive1]\nslot=1\nmodel=ORVD-1\nsectors=1000\nnvme_lanes=4\n",
+         "[drive1] unknown key nvme_lanes (a profile for a newer orvsim?)"},
+        {"newer section", shipped + "\n[cache_module]\nsize_mb=512\n",
+         "[cache_module] unknown section (a profile for a newer orvsim?)"},
+    };
+    const std::string profile = dir + "/profile.ini";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Spill(profile, c.text);
+        const ProcessResult sim = RunProcess(ORVSIM_PATH, {"--profile", profile, "--listen", "127.0.0.1:0"});
+        EXPECT_EQ(sim.errors, "orvsim: " + profile + ": " + c.message + "\n");
+        EXPECT_EQ(sim.exitStatus, 2);
+        EXPECT_EQ(Slurp(profile), c.text);
+    }
+}
+
+}  // namespace
