@@ -4,6 +4,9 @@
 //   ORVCLI_DEMO_STATE     the state folder (default ./.orvcli-demo): one state
 //                         file per controller, so each run builds on the last
 //   ORVCLI_DEMO_RESET=1   forget the kept state and start from the profiles
+//   ORVCLI_DEMO_CLOCK=virtual  every wait returns at once, the simulated time
+//                         moving on by what was waited for: long runs of
+//                         commands (scripts, tests) without the real waits
 #pragma once
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "sim/SimDemoHost.h"
+#include "transport/OrvVirtualClock.h"
 
 // Starts the simulated host and makes it the process's host; false, with a
 // message naming the program on standard error, when it cannot start. The host
@@ -30,7 +34,11 @@ inline bool OrvStartDemoHost(const char *program)
     options.stateDir = setting("ORVCLI_DEMO_STATE", ".orvcli-demo");
     options.reset = setting("ORVCLI_DEMO_RESET", "0") == "1";
 
-    static CSimDemoHost *demo = new CSimDemoHost(OrvGetHost());
+    COrvHost *inner = &OrvGetHost();
+    if (setting("ORVCLI_DEMO_CLOCK", "real") == "virtual") {
+        inner = new COrvVirtualClockHost(*inner);
+    }
+    static CSimDemoHost *demo = new CSimDemoHost(*inner);
     std::string error;
     if (!demo->Start(options, error)) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());

@@ -14,6 +14,7 @@ const char kDemoUsage[] = "\n"
                           "                        (default \"sata,sas\")\n"
                           "  ORVCLI_DEMO_STATE     the folder that keeps their state (default .orvcli-demo)\n"
                           "  ORVCLI_DEMO_RESET=1   start again from the profiles\n"
+                          "  ORVCLI_DEMO_CLOCK=virtual  waits take no real time\n"
                           "  ORVSIM_PROFILES       the folder of the profiles named by name\n";
 
 }  // namespace

@@ -112,6 +112,14 @@ bool CLineEditor::Open(const char *program, const char *prompt, const std::strin
     // As in other shells: Ctrl-U deletes back to the start of the line, Ctrl-W the word before.
     el_set(el_, EL_BIND, "^U", "vi-kill-line-prev", nullptr);
     el_set(el_, EL_BIND, "^W", "ed-delete-prev-word", nullptr);
+    // libedit's own command line (Meta-x, and the characters it takes as Meta-x typed
+    // without a meta key, U+00D8 and U+00F8) runs what follows as editor commands, and its
+    // parser crashes on some lines, such as a lone quote: the keys do nothing, or insert
+    // their character, as at any other prompt.
+    el_set(el_, EL_BIND, "^[x", "ed-unassigned", nullptr);
+    el_set(el_, EL_BIND, "^[X", "ed-unassigned", nullptr);
+    el_wset(el_, EL_BIND, L"\u00d8", L"ed-insert", nullptr);
+    el_wset(el_, EL_BIND, L"\u00f8", L"ed-insert", nullptr);
     return true;
 }
 
