@@ -80,7 +80,8 @@ int CCLI::ExeSETCmd(int argc, char **argv)
     }
     if (argc == 2) {
         if (strcasecmp(argv[0], "savecfg") == 0) {
-            if (CUtility::FoundTargetArg(1, argv + 1, "path=") < 0) {
+            // An empty folder would put the reports at the top of the file system ("/Controller01.txt").
+            if (CUtility::FoundTargetArg(1, argv + 1, "path=") < 0 || argv[1][strlen("path=")] == '\0') {
                 return CUtility::RefuseWithUsage(kSetUsage);
             }
             return SaveConfiguration(argv[1] + strlen("path="));

@@ -104,6 +104,10 @@ private:
         if (key == "curctrl=" || key == "ctrl=") {
             return std::to_string(Below(10));
         }
+        // Files and folders in the test's own folder only.
+        if (key == "path=") {
+            return "r" + std::to_string(Below(5));
+        }
         switch (Below(6)) {
         case 0:
             return std::to_string(static_cast<int>(Below(600)) - 50);

@@ -117,6 +117,7 @@ TEST_F(SetCommandTest, WordFormsAndRefusals)
         {"set curctrl=x", 1, usage, 0},
         {"set savecfg", 1, usage, 0},
         {"set SaveCfg /tmp", 1, usage, 0},
+        {"set savecfg path=", 1, usage, 0},        // not "/Controller01.txt"
         {"set ctrl=2 password=abc", 1, usage, 0},  // the two-word form needs curctrl=
         {"set curctrl=2 name=abc", 1, usage, 0},
         {"set curctrl=2 password=abc extra", 1, usage, 0},
