@@ -329,7 +329,9 @@ TEST_F(HostilePromptTest, RandomLinesTypedAtATerminal)
 {
     // Not the keys by which a terminal stops, quits or pauses a program: a
     // user typing those gets what the terminal does, not what orvcli does.
-    const std::string terminalKeys = {'\x11', '\x13', '\x1A', '\x1C'};
+    // Nor the editor's quoting keys (Ctrl-V, Ctrl-@): the line end after one
+    // would be taken into the line, which then waits for another.
+    const std::string terminalKeys = {'\x11', '\x13', '\x1A', '\x1C', '\x16', '\0'};
     LineMaker maker(1213);
     PtySession session;
     ASSERT_TRUE(session.Start(ORVCLI_DEMO_PATH, {}, Environment()));
