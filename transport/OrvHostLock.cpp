@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -39,13 +38,13 @@ bool COrvHostLock::Open(const char *path)
     hLockFile = host.Open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (hLockFile < 0) {
         // Said, because the controller behind the lock is then not used and
-        // every controller found after it is numbered one lower.
+        // every controller found after it is numbered one lower. (A file this
+        // user may not open is the ordinary case of a user without the rights
+        // to the controllers, and stays quiet.)
         if (errno == ELOOP) {
             std::printf("ErrMsg: Lock File %s Is A Symbolic Link; Not Used.\n", path);
-        } else {
-            std::printf("ErrMsg: Lock File %s Cannot Be Opened (%s); Not Used.\n", path, std::strerror(errno));
+            std::fflush(stdout);
         }
-        std::fflush(stdout);
         hLockFile = -1;
         return false;
     }
