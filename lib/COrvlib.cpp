@@ -193,13 +193,17 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
         // A controller may reset before its reply is complete.
         return cmd == ORV_CMD_RESET ? ORV_SUCCESS : ORV_INVALID_DATA;
     }
-    if (OrvIsStatusReply(cmd, reply.get(), received)) {
+    // The reply is the frame its length field gives; bytes received after it
+    // (a second copy of the same reply, say) are not part of it and must not
+    // turn a status reply into data or lengthen a record.
+    const int frameLength = OrvFrameBodyLength(reply.get()) + ORV_FRAME_OVERHEAD;
+    if (OrvIsStatusReply(cmd, reply.get(), frameLength)) {
         return StatusOfStatusReply(reply[ORV_FRAME_BODY_OFFSET]);
     }
     if (OrvAnswersStatusOnly(cmd)) {
         return ORV_INVALID_DATA;
     }
-    retLen = received - ORV_FRAME_OVERHEAD;
+    retLen = frameLength - ORV_FRAME_OVERHEAD;
     if (retLen > 0 && retLen <= outLen) {
         std::memcpy(out, reply.get() + ORV_FRAME_BODY_OFFSET, static_cast<size_t>(retLen));
     }

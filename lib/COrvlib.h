@@ -250,6 +250,10 @@ public:
     uint32_t OrvWriteSetupData(int field, const char *data, int length);
     // The layout table (0, 1, 2) of this controller, -1 when it has no setup pages.
     int DetermineTableNumber();
+    // The layout table of the setup pages in `table`: 0 when there is one,
+    // 0x48 when the model has none, or the status of the identify read when
+    // that read failed (a lost reply is not a missing layout).
+    uint32_t OrvSetupLayout(int &table);
     // The decimal model number of the identify string.
     uint32_t OrvGetModelNumber(unsigned int *model);
     // The (offset, size) of a field in a layout, or null.

@@ -65,20 +65,28 @@ uint32_t AppendVolumesOfBitMap(COrvlib &lib, int limit, const OrvReplyBuffer &wa
 }
 
 // Drive slots of SAS enclosure e; returns the status of the last read.
+//
+// Every slot keeps its place in the map: the drive numbers users type are
+// positions in it, so a slot left out would shift every later drive onto
+// another disk. An empty slot, and one the controller refuses to describe,
+// is listed with a zeroed record (no drive to select). A reply that did not
+// come or came broken ends the walk with its status, as on channel
+// controllers.
 uint32_t AppendEnclosureSlots(COrvlib &lib, uint8_t enclosure, uint8_t slots, _DRV_MAP &map)
 {
     uint32_t status = ORV_SUCCESS;
     for (int s = 0; s < slots && map.dmCount < GUI_MAP_ENTRIES; ++s) {
         _DRV_MAP_ENTRY &entry = map.dmEntries[map.dmCount];
         status = lib.OrvSASGetPhysicalDriveInfo(enclosure, static_cast<uint8_t>(s), &entry.dmeDrive);
-        // Empty slots are listed too, with a zeroed record; other failures are skipped.
-        if (status == ORV_SUCCESS || status == ORV_NO_SUCH_DEVICE) {
-            entry.dmeEnclosure = enclosure;
-            entry.dmeSlot = static_cast<uint8_t>(s);
-            ++map.dmCount;
-        } else {
+        if (status != ORV_SUCCESS && status != ORV_NO_SUCH_DEVICE) {
             std::memset(&entry, 0, sizeof(entry));
+            if (status < GUI_OK) {
+                return status;
+            }
         }
+        entry.dmeEnclosure = enclosure;
+        entry.dmeSlot = static_cast<uint8_t>(s);
+        ++map.dmCount;
     }
     return status;
 }
@@ -102,6 +110,9 @@ uint32_t COrvlib::OrvHelpBuildDeviceMap(_DRV_MAP *map)
             }
             if (HoldsDrives(property.gepType)) {
                 status = AppendEnclosureSlots(*this, static_cast<uint8_t>(e), property.gepSlots, *map);
+                if (status != ORV_SUCCESS && status < GUI_OK && status != ORV_NO_SUCH_DEVICE) {
+                    return status;
+                }
             }
         }
     } else {

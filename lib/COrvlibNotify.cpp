@@ -62,8 +62,7 @@ uint32_t COrvlib::ReadSetupArea(unsigned char *pages, int size, int &table)
     if (status != ORV_SUCCESS) {
         return status;
     }
-    table = DetermineTableNumber();
-    return table < 0 ? GUI_UNSUPPORTED_COMMAND : ORV_SUCCESS;
+    return OrvSetupLayout(table);
 }
 
 uint32_t COrvlib::WriteTextField(int field, const char *text, int width)

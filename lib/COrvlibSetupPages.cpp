@@ -72,17 +72,28 @@ uint32_t COrvlib::OrvGetModelNumber(unsigned int *model)
 
 int COrvlib::DetermineTableNumber()
 {
+    int table = -1;
+    OrvSetupLayout(table);
+    return table;
+}
+
+uint32_t COrvlib::OrvSetupLayout(int &table)
+{
+    table = -1;
     unsigned int model = 0;
-    if (OrvGetModelNumber(&model) != ORV_SUCCESS) {
-        return -1;
+    const uint32_t status = OrvGetModelNumber(&model);
+    if (status != ORV_SUCCESS) {
+        return status;
     }
     if (model == ENCLOSURE_MODEL_A || model == ENCLOSURE_MODEL_B) {
-        return -1;
+        return GUI_UNSUPPORTED_COMMAND;
     }
     if (SysInfo.gsiBoardType == 8 || SysInfo.gsiBoardType == 9) {
-        return SysInfo.gsiMaxVolumeSets == 128 ? 2 : 1;
+        table = SysInfo.gsiMaxVolumeSets == 128 ? 2 : 1;
+    } else {
+        table = 0;
     }
-    return 0;
+    return ORV_SUCCESS;
 }
 
 uint32_t COrvlib::OrvGetSetupPage(unsigned char *pages, int size)
@@ -126,9 +137,10 @@ uint32_t COrvlib::OrvReadSetupData(int field, char *data, int size, int *length)
     if (status != ORV_SUCCESS) {
         return status;
     }
-    const int table = DetermineTableNumber();
-    if (table < 0) {
-        return GUI_UNSUPPORTED_COMMAND;
+    int table = -1;
+    status = OrvSetupLayout(table);
+    if (status != ORV_SUCCESS) {
+        return status;
     }
     const _SETUP_FIELD_INFO *info = gettablefieldinfo(static_cast<unsigned char>(table), field);
     if (info == nullptr) {
@@ -153,9 +165,10 @@ uint32_t COrvlib::OrvWriteSetupData(int field, const char *data, int length)
     if (data == nullptr || length <= 0) {
         return GUI_INVALID_PARAMETER;
     }
-    const int table = DetermineTableNumber();
-    if (table < 0) {
-        return GUI_UNSUPPORTED_COMMAND;
+    int table = -1;
+    const uint32_t status = OrvSetupLayout(table);
+    if (status != ORV_SUCCESS) {
+        return status;
     }
     const _SETUP_FIELD_INFO *info = gettablefieldinfo(static_cast<unsigned char>(table), field);
     if (info == nullptr) {
@@ -187,13 +200,14 @@ uint32_t COrvlib::OrvGetSystemConfigInfo(_SYS_CONFIG_INFO *config)
         return GUI_INVALID_PARAMETER;
     }
     unsigned char pages[ORV_SETUP_AREA_SIZE] = {};
-    const uint32_t status = OrvGetSetupPage(pages, sizeof(pages));
+    uint32_t status = OrvGetSetupPage(pages, sizeof(pages));
     if (status != ORV_SUCCESS) {
         return status;
     }
-    const int table = DetermineTableNumber();
-    if (table < 0) {
-        return GUI_UNSUPPORTED_COMMAND;
+    int table = -1;
+    status = OrvSetupLayout(table);
+    if (status != ORV_SUCCESS) {
+        return status;
     }
     config->sciBeeper = ConfigByte(pages, table, SF_BEEPER);
     config->sciBackgroundPriority = ConfigByte(pages, table, SF_BACKGROUND_PRIORITY);

@@ -157,7 +157,7 @@ sSimReply CSimEngine::Process(const uint8_t *frame, size_t length)
         reply.frame.back() = static_cast<uint8_t>(reply.frame.back() + 1);
     }
     reply.copies = Hit(faults.duplicateEvery) ? 2 : 1;
-    reply.delayMs = faults.delayMs;
+    reply.delayMs = Hit(faults.delayEvery) ? faults.delayMs : 0;
     reply.pieceBytes = faults.splitBytes;
     return reply;
 }

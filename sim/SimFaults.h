@@ -20,7 +20,8 @@ struct sSimFaultOptions {
     uint32_t dropEvery = 0;                   // the reply to every N-th request is lost
     uint32_t duplicateEvery = 0;              // the reply to every N-th request is sent twice
     uint32_t corruptEvery = 0;                // the reply to every N-th request carries a wrong checksum
-    uint32_t delayMs = 0;                     // every reply is held back this long
+    uint32_t delayMs = 0;                     // replies are held back this long
+    uint32_t delayEvery = 1;                  // which replies delayMs holds back: every N-th (1: all)
     uint32_t splitBytes = 0;                  // replies go out in pieces of at most this many bytes (0: whole)
     std::optional<uint64_t> silentAfter;      // no answer at all after this many requests
     std::map<uint8_t, uint8_t> forcedStatus;  // command code -> status reply, without executing it

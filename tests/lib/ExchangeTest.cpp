@@ -193,6 +193,36 @@ TEST_F(ExchangeTest, DataReplyToAChangeIsMalformed)
     }
 }
 
+TEST_F(ExchangeTest, BytesAfterTheFrameAreNotPartOfTheReply)
+{
+    // A transport that hands over more than the frame (a reply that came twice
+    // in one read of the driver): the frame its length field gives is the reply.
+    const Bytes done{0x5E, 0x01, 0x61, 0x01, 0x00, 0x41, 0x42};
+    const Bytes record{0x5E, 0x01, 0x61, 0x02, 0x00, 0x07, 0x08, 0x11};
+    struct Case {
+        const char *name;
+        unsigned char cmd;
+        const Bytes &frame;
+        size_t copyBytes;  // how much of a second copy follows
+        int retLen;
+    };
+    const Case cases[] = {
+        {"status reply twice", 0x50, done, done.size(), 0},
+        {"status reply and the start of its copy", 0x50, done, 3, 0},
+        {"record twice", 0x20, record, record.size(), 2},
+    };
+    for (const Case &c : cases) {
+        Bytes bytes = c.frame;
+        bytes.insert(bytes.end(), c.frame.begin(), c.frame.begin() + static_cast<long>(c.copyBytes));
+        transport->answers = {FakeTransport::Bytes(bytes)};
+        EXPECT_EQ(Exchange(c.cmd), ORV_SUCCESS) << c.name;
+        EXPECT_EQ(retLen, c.retLen) << c.name;
+        const Bytes copied(out, out + 3);
+        const Bytes expected = c.retLen == 0 ? Bytes{0xAA, 0xAA, 0xAA} : Bytes{0x07, 0x08, 0xAA};
+        EXPECT_EQ(copied, expected) << c.name;
+    }
+}
+
 struct BadReplyCase {
     const char *name;
     unsigned char cmd;

@@ -71,7 +71,7 @@ TEST(MapBuilderTest, SasDeviceMapWalksTheEnclosures)
 {
     Controller ctrl(Shape{3, 0, 3, 16, 16});
     ctrl.Script({FakeTransport::Reply(PropertyOfType(2, 3)), FakeTransport::Reply(DriveBody("SAS 0", GUI_DRV_FREE)),
-                 Status(0x46),                                // skipped
+                 Status(0x46),                                // refused: listed, zeroed
                  FakeTransport::Reply(DriveBody("", 0)),      // empty slot, listed
                  FakeTransport::Reply(PropertyOfType(0, 8)),  // no drive slots
                  FakeTransport::Reply(PropertyOfType(3, 1)),
@@ -83,12 +83,29 @@ TEST(MapBuilderTest, SasDeviceMapWalksTheEnclosures)
     EXPECT_EQ(ctrl.Request(4), Frame(0x1B, {1, 0}));
     EXPECT_EQ(ctrl.Request(6), Frame(0x22, {0, 2}));
     EXPECT_EQ(ctrl.RequestCount(), 7u);
-    ASSERT_EQ(Val(map->dmCount), 3u);
-    EXPECT_EQ(map->dmEntries[0].dmeSlot, 0);
-    EXPECT_EQ(map->dmEntries[1].dmeSlot, 2);
+    // Every slot keeps its place, so the drive numbers stay those of the slots.
+    ASSERT_EQ(Val(map->dmCount), 4u);
+    for (unsigned s = 0; s < 3; ++s) {
+        EXPECT_EQ(map->dmEntries[s].dmeSlot, s);
+    }
     EXPECT_EQ(Val(map->dmEntries[1].dmeDrive.gpdFlags), 0);
-    EXPECT_EQ(map->dmEntries[2].dmeEnclosure, 2);
-    EXPECT_EQ(std::string(map->dmEntries[2].dmeDrive.gpdModelName), "SAS 2");
+    EXPECT_EQ(Val(map->dmEntries[2].dmeDrive.gpdFlags), 0);
+    EXPECT_EQ(map->dmEntries[3].dmeEnclosure, 2);
+    EXPECT_EQ(std::string(map->dmEntries[3].dmeDrive.gpdModelName), "SAS 2");
+
+    // A slot whose reply did not come, or came broken, ends the walk with its
+    // status: leaving it out would move every later drive number onto another disk.
+    for (int failure : {IF_REPLY_TIMEOUT, IF_RECV_FAILED}) {
+        ctrl.Script({FakeTransport::Reply(PropertyOfType(2, 3)), FakeTransport::Reply(DriveBody("SAS 0", GUI_DRV_FREE)),
+                     FakeTransport::Result(failure), FakeTransport::Reply(DriveBody("SAS 2", GUI_DRV_FREE))});
+        EXPECT_NE(ctrl.lib.OrvHelpBuildDeviceMap(map.get()), ORV_SUCCESS) << failure;
+        EXPECT_EQ(Val(map->dmCount), 1u) << failure;
+        ctrl.lib.OrvClearTimedOut();
+    }
+    ctrl.Script({FakeTransport::Reply(PropertyOfType(2, 3)), FakeTransport::Reply(DriveBody("SAS 0", GUI_DRV_FREE)),
+                 FakeTransport::Bytes({0x5E, 0x01, 0x61, 0x01, 0x00, 0x41, 0x00})});  // wrong checksum
+    EXPECT_EQ(ctrl.lib.OrvHelpBuildDeviceMap(map.get()), ORV_INVALID_DATA);
+    EXPECT_EQ(Val(map->dmCount), 1u);
 
     // A property that cannot be read ends the walk with its status.
     ctrl.Script({Status(0x4F)});

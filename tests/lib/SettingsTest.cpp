@@ -297,6 +297,36 @@ TEST(SettingsTest, LayoutTableByModelAndBoardType)
     EXPECT_EQ(unreadable.DetermineTableNumber(), -1);
 }
 
+TEST(SettingsTest, UnreadableModelGivesTheReadStatusNotUnsupported)
+{
+    // The layout depends on the model; when its identify read fails, that
+    // failure is the outcome, not "Unsupported Command." (the controller
+    // supports the setting; its reply was lost or broken).
+    struct Case {
+        const char *name;
+        FakeTransport::Answer identify;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"reply lost", FakeTransport::Result(IF_REPLY_TIMEOUT), ORV_REPLY_TIMEOUT},
+        {"wrong checksum", FakeTransport::Bytes({0x5E, 0x01, 0x61, 0x02, 0x00, 0x4F, 0x52, 0x00}), ORV_INVALID_DATA},
+        {"refused", FakeTransport::Reply({GUI_INTERNAL_ERROR}), GUI_INTERNAL_ERROR},
+    };
+    for (const Case &c : cases) {
+        const char data[1] = {1};
+        SettingsController writer;
+        writer.transport->answers.push_back(c.identify);
+        EXPECT_EQ(writer.OrvWriteSetupData(15, data, 1), c.status) << c.name;
+        EXPECT_EQ(writer.Requests().size(), 1u) << c.name;  // nothing written
+
+        SettingsController reader;
+        reader.Pages(Frame(4096, 0));
+        reader.transport->answers.push_back(c.identify);
+        _SYS_CONFIG_INFO config;
+        EXPECT_EQ(reader.OrvGetSystemConfigInfo(&config), c.status) << c.name;
+    }
+}
+
 TEST(SettingsTest, FieldLookupByTableAndNumber)
 {
     EXPECT_EQ(COrvlib::gettablefieldinfo(0, 81), nullptr);

@@ -1,0 +1,394 @@
+// The fault matrix: the main reads and changes of every command word, each run
+// once cleanly and then once per request it sends with a fault on that request
+// (reply lost, reply held back beyond the time limit, controller silent from
+// then on, wrong checksum, refusal status, reply sent twice), and once with
+// replies cut into one-byte pieces. Each run is the real shell, command handler
+// and library against the simulated controller behind the simulated kernel
+// driver, on a virtual clock, so a time limit passes at once.
+//
+// After every run: the command ends with the status the exchange gives for the
+// fault, within the time limit of the faulted request; the controller holds the
+// whole change or none of it; and a run that printed success left the change
+// in place.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/CCLI.h"
+#include "sim/SimState.h"
+#include "tests/sim/SimHostSupport.h"
+#include "tests/support/OutputCapture.h"
+#include "wire/OrvFrame.h"
+#include "wire/OrvStatusCodes.h"
+
+namespace {
+
+constexpr uint32_t kRefusal = GUI_INTERNAL_ERROR;
+constexpr uint32_t kBeyondLimitMs = 61000;  // longer than the longest exchange limit (60 s)
+constexpr uint64_t kSlackMicros = 1'000'000;
+const char kSuccessLine[] = "GuiErrMsg<0x00>: Success.\n";
+
+enum class Fault {
+    None,
+    Drop,       // the reply is lost (the request is still carried out)
+    Delay,      // the reply comes after the time limit
+    Silence,    // nothing is answered from this request on (nor carried out)
+    Corrupt,    // the reply's checksum is wrong
+    Refusal,    // the controller refuses the request with a status
+    Duplicate,  // the reply comes twice
+    Split,      // every reply arrives a byte at a time
+};
+
+const char *FaultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::None:
+        return "none";
+    case Fault::Drop:
+        return "drop";
+    case Fault::Delay:
+        return "delay";
+    case Fault::Silence:
+        return "silence";
+    case Fault::Corrupt:
+        return "corrupt";
+    case Fault::Refusal:
+        return "refusal";
+    case Fault::Duplicate:
+        return "duplicate";
+    case Fault::Split:
+        return "split";
+    }
+    return "?";
+}
+
+// Records which command each request carried and refuses one request, by
+// standing in front of every handler of the controller's command table.
+struct RequestLog {
+    CSimEngine *engine = nullptr;
+    CSimCommandTable original;
+    std::map<uint64_t, uint8_t> codes;  // request number -> command code
+    uint64_t refuseAt = 0;              // request number to refuse (0: none)
+};
+RequestLog *gLog = nullptr;
+
+void LoggedHandler(CSimController &model, const sSimRequest &request, CSimResponse &response)
+{
+    const uint64_t number = gLog->engine->Requests();
+    gLog->codes[number] = request.command;
+    if (number == gLog->refuseAt) {
+        response.Status(static_cast<uint8_t>(kRefusal));
+        return;
+    }
+    gLog->original.Find(request.command)->handler(model, request, response);
+}
+
+void InstallLog(RequestLog &log, CSimEngine &engine)
+{
+    log.engine = &engine;
+    log.original = engine.Commands();
+    for (int code = 0; code < 256; ++code) {
+        if (const sSimCommand *command = log.original.Find(static_cast<uint8_t>(code))) {
+            sSimCommand logged = *command;
+            logged.handler = LoggedHandler;
+            engine.Commands().Add(logged);
+        }
+    }
+    gLog = &log;
+}
+
+// What the controller holds, without what moves with the clock alone (the
+// times of events, background work's progress and the time it was last
+// brought up to date), so that runs whose clocks differ compare equal.
+std::string Holding(const CSimController &model)
+{
+    CSimController copy(model);
+    copy.workWall = 0;
+    for (CSimVolume &volume : copy.volumes) {
+        volume.progress = 0;
+    }
+    std::deque<sEVET_DATA> events = copy.events.Events();
+    for (sEVET_DATA &event : events) {
+        event.evTime = 0;
+    }
+    copy.events.Restore(events, copy.events.Total());
+    return SimStateBytes(copy);
+}
+
+// Where two holdings first differ, for a failure message.
+std::string Difference(const std::string &a, const std::string &b)
+{
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) {
+        ++at;
+    }
+    return "the controller's state differs from byte " + std::to_string(at) + " of " + std::to_string(a.size());
+}
+
+struct MatrixCase {
+    const char *profile;
+    std::vector<std::vector<std::string>> setup;  // lines run cleanly first
+    std::vector<std::string> words;
+    bool change;
+};
+
+std::string Line(const std::vector<std::string> &words)
+{
+    std::string line;
+    for (const std::string &word : words) {
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return line;
+}
+
+void PrintTo(const MatrixCase &c, std::ostream *out)
+{
+    *out << c.profile << ": " << Line(c.words);
+}
+
+// One run of a case, with a fault on one request (counted from the first
+// request of the faulted line, from 1).
+struct Outcome {
+    int result = 0;
+    std::string output;
+    std::string before;  // the controller's state before the line
+    std::string after;   // and after it
+    uint64_t elapsedMicros = 0;
+    uint64_t requests = 0;              // requests the line sent
+    std::map<uint64_t, uint8_t> codes;  // by position in the line, from 1
+};
+
+int RunLine(CCLI &shell, const std::vector<std::string> &words)
+{
+    std::vector<std::string> args = {"orvcli"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char *> argv;
+    for (std::string &arg : args) {
+        argv.push_back(arg.data());
+    }
+    return shell.RunAsNonInteractiveMode(static_cast<int>(argv.size()), argv.data());
+}
+
+class FaultRun {
+public:
+    // The requests the controller answers before the line (discovery and the
+    // setup lines), so a fault can be placed on a request of the line.
+    static uint64_t Prelude(const MatrixCase &c) { return FaultRun(c, Fault::None, 0, 0).lineStart; }
+
+    FaultRun(const MatrixCase &c, Fault fault, uint64_t position, uint64_t prelude)
+    {
+        const uint64_t at = prelude + position;
+        sSimFaultOptions faults;
+        switch (fault) {
+        case Fault::Drop:
+            faults.dropEvery = static_cast<uint32_t>(at);
+            break;
+        case Fault::Delay:
+            faults.delayMs = kBeyondLimitMs;
+            faults.delayEvery = static_cast<uint32_t>(at);
+            break;
+        case Fault::Silence:
+            faults.silentAfter = at - 1;
+            break;
+        case Fault::Corrupt:
+            faults.corruptEvery = static_cast<uint32_t>(at);
+            break;
+        case Fault::Duplicate:
+            faults.duplicateEvery = static_cast<uint32_t>(at);
+            break;
+        case Fault::Split:
+            faults.splitBytes = 1;
+            break;
+        case Fault::None:
+        case Fault::Refusal:
+            break;
+        }
+        bench.AddDriverController("ORV-FM", faults, c.profile);
+        CSimUnit &unit = *bench.units.back();
+        InstallLog(log, unit.Engine());
+        if (fault == Fault::Refusal) {
+            log.refuseAt = at;
+        }
+        CCLI shell;
+        shell.CtrlSet.DiscoveryAllDevice();
+        shell.nCurrentUseCtrlNumber = 0;
+        for (const std::vector<std::string> &words : c.setup) {
+            OutputCapture quiet;
+            setupResults.push_back(RunLine(shell, words));
+        }
+        lineStart = unit.Engine().Requests();
+        outcome.before = Holding(unit.Model());
+        const uint64_t start = bench.virtualHost.NowMicros();
+        {
+            OutputCapture capture;
+            outcome.result = RunLine(shell, c.words);
+            outcome.output = capture.Text();
+        }
+        outcome.elapsedMicros = bench.virtualHost.NowMicros() - start;
+        outcome.after = Holding(unit.Model());
+        outcome.requests = unit.Engine().Requests() - lineStart;
+        for (const auto &[number, code] : log.codes) {
+            if (number > lineStart) {
+                outcome.codes[number - lineStart] = code;
+            }
+        }
+        gLog = nullptr;
+    }
+
+    CSimHostBench bench;
+    COrvHostScope scope{bench.host};
+    RequestLog log;
+    uint64_t lineStart = 0;
+    std::vector<int> setupResults;
+    Outcome outcome;
+};
+
+// The status the exchange gives for a fault on a request of this command.
+uint32_t FaultStatus(Fault fault, uint8_t code)
+{
+    switch (fault) {
+    case Fault::Drop:
+    case Fault::Delay:
+    case Fault::Silence:
+        return ORV_REPLY_TIMEOUT;
+    case Fault::Corrupt:
+        // A reset's reply need not be a frame.
+        return code == ORV_CMD_RESET ? ORV_SUCCESS : ORV_INVALID_DATA;
+    case Fault::Refusal:
+        return kRefusal;
+    default:
+        return ORV_SUCCESS;
+    }
+}
+
+class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
+
+TEST_P(FaultMatrix, EveryFaultEndsWithItsStatusAndWholeOrNoChange)
+{
+    const MatrixCase &c = GetParam();
+    const uint64_t prelude = FaultRun::Prelude(c);
+    FaultRun cleanRun(c, Fault::None, 0, prelude);
+    for (int result : cleanRun.setupResults) {
+        ASSERT_EQ(result, 0) << "a setup line failed";
+    }
+    const Outcome &clean = cleanRun.outcome;
+    ASSERT_EQ(clean.result, 0) << clean.output;
+    ASSERT_GT(clean.requests, 0u);
+    if (c.change) {
+        ASSERT_TRUE(clean.after != clean.before) << "the clean run changed nothing";
+    } else {
+        ASSERT_TRUE(clean.after == clean.before)
+            << "a read changed the controller: " << Difference(clean.after, clean.before);
+    }
+
+    auto check = [&](Fault fault, uint64_t position, const Outcome &run) {
+        const uint8_t code = clean.codes.count(position) != 0 ? clean.codes.at(position) : 0;
+        char codeText[8];
+        snprintf(codeText, sizeof codeText, "0x%02X", code);
+        const std::string where = std::string(FaultName(fault)) + " at request " + std::to_string(position) + " of " +
+                                  std::to_string(clean.requests) + " (command " + codeText + "), printing:\n" +
+                                  run.output;
+        const bool sameAsClean =
+            fault == Fault::Duplicate || fault == Fault::Split || (fault == Fault::Corrupt && code == ORV_CMD_RESET);
+        if (sameAsClean) {
+            EXPECT_EQ(run.result, clean.result) << where;
+            EXPECT_EQ(run.output, clean.output) << where;
+            EXPECT_TRUE(run.after == clean.after) << where << Difference(run.after, clean.after);
+        } else {
+            EXPECT_EQ(static_cast<uint32_t>(run.result), FaultStatus(fault, code)) << where;
+        }
+        // The whole change or none of it.
+        EXPECT_TRUE(run.after == clean.after || run.after == run.before) << where;
+        // Success is only printed for a change the controller holds.
+        if (run.output.find(kSuccessLine) != std::string::npos || run.result == 0) {
+            EXPECT_TRUE(run.after == clean.after) << where << Difference(run.after, clean.after);
+        }
+        // Within the time limit of the faulted request.
+        const bool timesOut = fault == Fault::Drop || fault == Fault::Delay || fault == Fault::Silence;
+        const uint64_t limit = timesOut ? uint64_t{OrvCommandTimeOut(code)} * 1000 : 0;
+        if (fault != Fault::Split) {
+            EXPECT_LE(run.elapsedMicros, clean.elapsedMicros + limit + kSlackMicros) << where;
+        }
+        if (timesOut) {
+            EXPECT_GE(run.elapsedMicros, limit) << where;
+        }
+    };
+
+    for (Fault fault : {Fault::Drop, Fault::Delay, Fault::Silence, Fault::Corrupt, Fault::Refusal, Fault::Duplicate}) {
+        for (uint64_t position = 1; position <= clean.requests; ++position) {
+            FaultRun run(c, fault, position, prelude);
+            check(fault, position, run.outcome);
+        }
+    }
+    FaultRun split(c, Fault::Split, 0, prelude);
+    check(Fault::Split, 0, split.outcome);
+}
+
+const MatrixCase kCases[] = {
+    // Reads.
+    {"sata", {}, {"main"}, false},
+    {"sata", {}, {"rsf", "info"}, false},
+    {"sata", {}, {"rsf", "info", "raid=1"}, false},
+    {"sata", {}, {"vsf", "info"}, false},
+    {"sata", {}, {"vsf", "info", "vol=1"}, false},
+    {"sata", {}, {"disk", "info"}, false},
+    {"sata", {}, {"disk", "info", "drv=1"}, false},
+    {"sata", {}, {"disk", "smart", "drv=1"}, false},
+    {"sata", {}, {"sys", "info"}, false},
+    {"sata", {}, {"sys", "showcfg"}, false},
+    {"sata", {}, {"net", "info"}, false},
+    {"sata", {}, {"event", "info"}, false},
+    {"sata", {}, {"hw", "info"}, false},
+    {"sata", {}, {"mail", "info"}, false},
+    {"sata", {}, {"snmp", "info"}, false},
+    {"sas", {}, {"disk", "info"}, false},
+    {"sas", {}, {"hw", "info"}, false},
+    // Changes.
+    {"sata", {}, {"rsf", "create", "drv=6~7", "name=Data"}, true},
+    {"sas", {}, {"rsf", "create", "drv=13,14", "name=Data"}, true},
+    {"sata", {}, {"rsf", "expand", "raid=1", "drv=8"}, true},
+    {"sata", {}, {"rsf", "createhs", "drv=6"}, true},
+    {"sata", {}, {"rsf", "deletehs", "drv=5"}, true},
+    {"sata", {{"vsf", "delete", "vol=1"}}, {"rsf", "delete", "raid=1"}, true},
+    {"sata", {}, {"vsf", "create", "raid=1", "capacity=10", "level=5"}, true},
+    {"sata", {}, {"vsf", "modify", "vol=1", "name=Renamed"}, true},
+    {"sata", {}, {"vsf", "check", "vol=1"}, true},
+    {"sata", {}, {"vsf", "delete", "vol=1"}, true},
+    {"sata", {}, {"disk", "create", "drv=6"}, true},
+    {"sata", {{"disk", "create", "drv=6"}}, {"disk", "modify", "drv=6", "lun=2"}, true},
+    {"sata", {{"disk", "create", "drv=6"}}, {"disk", "delete", "drv=6"}, true},
+    {"sata", {}, {"disk", "dctest", "drv=6"}, true},
+    {"sata", {}, {"disk", "rwtest", "drv=6", "p=5"}, true},
+    {"sata", {}, {"sys", "beeper", "p=0"}, true},
+    {"sata", {}, {"sys", "changepwd", "p=Secret1"}, true},
+    {"sata", {}, {"sys", "unitserial", "p=ORV-UNIT-0042"}, true},
+    {"sata", {}, {"sys", "diskcache", "p=2"}, true},
+    {"sata", {}, {"sys", "spindown", "p=4"}, true},
+    {"sata", {}, {"net", "ipaddr", "p=10.0.0.7"}, true},
+    {"sata", {}, {"net", "httpport", "p=8080"}, true},
+    {"sata", {}, {"event", "clear"}, true},
+    {"sata", {}, {"mail", "account", "name=alerts", "password=Secret01"}, true},
+    {"sata", {}, {"mail", "mailto1", "name=Ops", "addr=ops@example.org"}, true},
+    {"sata", {}, {"snmp", "ipaddr1", "p=10.0.0.1"}, true},
+    {"sata", {}, {"snmp", "community", "p=orvmon"}, true},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<MatrixCase> &info)
+{
+    std::string name = std::string(info.param.profile) + "_" + Line(info.param.words);
+    for (char &ch : name) {
+        if (isalnum(static_cast<unsigned char>(ch)) == 0) {
+            ch = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FaultMatrix, ::testing::ValuesIn(kCases), CaseName);
+
+}  // namespace
