@@ -12,10 +12,10 @@
 // in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -24,6 +24,7 @@
 
 #include "shell/CCLI.h"
 #include "sim/SimState.h"
+#include "tests/e2e/SimHolding.h"
 #include "tests/sim/SimHostSupport.h"
 #include "tests/support/OutputCapture.h"
 #include "wire/OrvFrame.h"
@@ -103,31 +104,6 @@ void InstallLog(RequestLog &log, CSimEngine &engine)
         }
     }
     gLog = &log;
-}
-
-// What the controller holds, without what moves with the clock alone (the
-// times of events, background work's progress and the time it was last
-// brought up to date, the calendar set from the host's clock), so that runs
-// whose clocks differ compare equal; with the drive tests running, which the
-// state file does not keep.
-std::string Holding(const CSimController &model)
-{
-    CSimController copy(model);
-    copy.workWall = 0;
-    copy.SetClockOffset(0);
-    for (CSimVolume &volume : copy.volumes) {
-        volume.progress = 0;
-    }
-    std::deque<sEVET_DATA> events = copy.events.Events();
-    for (sEVET_DATA &event : events) {
-        event.evTime = 0;
-    }
-    copy.events.Restore(events, copy.events.Total());
-    std::string holding = SimStateBytes(copy);
-    for (const CSimDrive &drive : model.drives) {
-        holding += {static_cast<char>(drive.selfTest), static_cast<char>(drive.rwState)};
-    }
-    return holding;
 }
 
 // A screen with its date-and-time texts blanked: an event's time comes from
