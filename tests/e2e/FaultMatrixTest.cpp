@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,10 +108,20 @@ void InstallLog(RequestLog &log, CSimEngine &engine)
 
 // A screen with its date-and-time texts blanked: an event's time comes from
 // the host's calendar, which moves between runs.
-std::string WithoutTimes(const std::string &screen)
+std::string WithoutTimes(std::string screen)
 {
-    static const std::regex stamp("[0-9]{4}-[0-9]{2}-[0-9]{2}  [0-9]{2}:[0-9]{2}:[0-9]{2}");
-    return std::regex_replace(screen, stamp, "YYYY-MM-DD  hh:mm:ss");
+    static const std::string shape = "dddd-dd-dd  dd:dd:dd";
+    for (size_t at = 0; at + shape.size() <= screen.size(); ++at) {
+        bool stamp = true;
+        for (size_t i = 0; i < shape.size() && stamp; ++i) {
+            const char ch = screen[at + i];
+            stamp = shape[i] == 'd' ? isdigit(static_cast<unsigned char>(ch)) != 0 : ch == shape[i];
+        }
+        if (stamp) {
+            screen.replace(at, shape.size(), shape);
+        }
+    }
+    return screen;
 }
 
 // Where two holdings first differ, for a failure message.
