@@ -192,10 +192,8 @@ int RunLine(CCLI &shell, const std::vector<std::string> &words)
 
 class FaultRun {
 public:
-    // The requests the controller answers before the line (discovery and the
-    // setup lines), so a fault can be placed on a request of the line.
-    static uint64_t Prelude(const MatrixCase &c) { return FaultRun(c, Fault::None, 0, 0).lineStart; }
-
+    // position counts from the line's first request; prelude is the number of
+    // requests before the line (0 for a run without a fault).
     FaultRun(const MatrixCase &c, Fault fault, uint64_t position, uint64_t prelude)
     {
         const uint64_t at = prelude + position;
@@ -292,8 +290,10 @@ class FaultMatrix : public ::testing::TestWithParam<MatrixCase> {};
 TEST_P(FaultMatrix, EveryFaultEndsWithItsStatusAndWholeOrNoChange)
 {
     const MatrixCase &c = GetParam();
-    const uint64_t prelude = FaultRun::Prelude(c);
-    FaultRun cleanRun(c, Fault::None, 0, prelude);
+    FaultRun cleanRun(c, Fault::None, 0, 0);
+    // The requests the controller answers before the line (discovery and the
+    // setup lines): a fault is placed on a request of the line after them.
+    const uint64_t prelude = cleanRun.lineStart;
     for (int result : cleanRun.setupResults) {
         ASSERT_EQ(result, 0) << "a setup line failed";
     }
@@ -359,8 +359,17 @@ TEST_P(FaultMatrix, EveryFaultEndsWithItsStatusAndWholeOrNoChange)
     for (const auto &[code, position] : last) {
         positions.insert(position);
     }
-    for (Fault fault : {Fault::Drop, Fault::Delay, Fault::Silence, Fault::Corrupt, Fault::Refusal, Fault::Duplicate}) {
+    for (Fault fault : {Fault::Drop, Fault::Corrupt, Fault::Refusal, Fault::Duplicate}) {
         for (uint64_t position : positions) {
+            FaultRun run(c, fault, position, prelude);
+            check(fault, position, run.outcome);
+        }
+    }
+    // A late reply and a controller gone silent end a line as a lost reply
+    // does, once the time limit has passed; they differ only in whether the
+    // request was carried out, which matters for the change, the last request.
+    for (Fault fault : {Fault::Delay, Fault::Silence}) {
+        for (uint64_t position : {uint64_t{1}, clean.requests}) {
             FaultRun run(c, fault, position, prelude);
             check(fault, position, run.outcome);
         }
