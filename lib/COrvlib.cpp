@@ -135,17 +135,21 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
         return nTimedOutStatus;
     }
 
-    std::unique_ptr<unsigned char[]> request;
-    std::unique_ptr<unsigned char[]> reply;
-    if (!raw) {
-        // Only the bytes of the frame and of the reply are ever read, so the buffers are not
-        // cleared: clearing them cost most of an exchange's time.
-        request.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]);
-        reply.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]);
-        if (!request || !reply) {
+    if (!raw && !HasExchangeBuffers()) {
+        // Allocated at the first exchange and kept: allocating them for every exchange made
+        // the heap grow and shrink around each request, a page fault and three system calls
+        // that cost more than the round trip itself. Only the bytes of the frame and of the
+        // reply are ever read, so the buffers are not cleared.
+        pRequestFrame.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]);
+        pReplyFrame.reset(new (std::nothrow) unsigned char[ORV_EXCHANGE_BUFFER_SIZE]);
+        if (!HasExchangeBuffers()) {
+            pRequestFrame.reset();
+            pReplyFrame.reset();
             return ORV_ALLOC_FAILED;
         }
     }
+    unsigned char *const request = pRequestFrame.get();
+    unsigned char *const reply = pReplyFrame.get();
 
     _IF_CMD_BLOCK block;
     int received = IF_RETRY;
@@ -161,9 +165,9 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
             block.pRecvBuf = outLen > 0 ? static_cast<unsigned char *>(out) : nullptr;
             block.nRecvBufSize = outLen;
         } else {
-            block.nSendLen = OrvBuildRequest(request.get(), cmd, in, inLen);
-            block.pSendBuf = request.get();
-            block.pRecvBuf = reply.get();
+            block.nSendLen = OrvBuildRequest(request, cmd, in, inLen);
+            block.pSendBuf = request;
+            block.pRecvBuf = reply;
             block.nRecvBufSize = ORV_EXCHANGE_BUFFER_SIZE;
         }
         block.pfnGetFrameLength = get_frame_length;
@@ -189,15 +193,15 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     if (received <= ORV_FRAME_BODY_OFFSET) {
         return ORV_READ_FAILED;
     }
-    if (!OrvCkFrameValid(reply.get(), received)) {
+    if (!OrvCkFrameValid(reply, received)) {
         // A controller may reset before its reply is complete.
         return cmd == ORV_CMD_RESET ? ORV_SUCCESS : ORV_INVALID_DATA;
     }
     // The reply is the frame its length field gives; bytes received after it
     // (a second copy of the same reply, say) are not part of it and must not
     // turn a status reply into data or lengthen a record.
-    const int frameLength = OrvFrameBodyLength(reply.get()) + ORV_FRAME_OVERHEAD;
-    if (OrvIsStatusReply(cmd, reply.get(), frameLength)) {
+    const int frameLength = OrvFrameBodyLength(reply) + ORV_FRAME_OVERHEAD;
+    if (OrvIsStatusReply(cmd, reply, frameLength)) {
         return StatusOfStatusReply(reply[ORV_FRAME_BODY_OFFSET]);
     }
     if (OrvAnswersStatusOnly(cmd)) {
@@ -205,7 +209,7 @@ uint32_t COrvlib::OrvCmdReadWrite(unsigned char cmd, void *in, int inLen, void *
     }
     retLen = frameLength - ORV_FRAME_OVERHEAD;
     if (retLen > 0 && retLen <= outLen) {
-        std::memcpy(out, reply.get() + ORV_FRAME_BODY_OFFSET, static_cast<size_t>(retLen));
+        std::memcpy(out, reply + ORV_FRAME_BODY_OFFSET, static_cast<size_t>(retLen));
     }
     return ORV_SUCCESS;
 }

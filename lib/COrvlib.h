@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "lib/OrvSnmpUtil.h"
@@ -310,6 +311,14 @@ protected:
     int32_t nEventCapacity;
     uint32_t nTimedOutStatus;  // 0, or the status of the exchange that timed out
     int32_t nMTU;              // the transport's transfer unit, at least 8
+
+private:
+    bool HasExchangeBuffers() const { return pRequestFrame && pReplyFrame; }
+
+    // The request and reply frames of every exchange but the raw one, each
+    // ORV_EXCHANGE_BUFFER_SIZE bytes, allocated by the first exchange.
+    std::unique_ptr<unsigned char[]> pRequestFrame;
+    std::unique_ptr<unsigned char[]> pReplyFrame;
 };
 
 // Reads a whole image file (firmware or logo). 7 when it cannot be opened or

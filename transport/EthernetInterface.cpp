@@ -109,6 +109,21 @@ int EthernetInterface::WaitForReply(int fd, long seconds, long microseconds)
 
 int EthernetInterface::send(_IF_CMD_BLOCK *block)
 {
+    // A datagram socket nearly always has room for one more: try at once, and
+    // wait for room only when the socket has none.
+    for (;;) {
+        const ssize_t sent = sendto(sock, block->pSendBuf, static_cast<size_t>(block->nSendLen), MSG_DONTWAIT,
+                                    reinterpret_cast<const sockaddr *>(&ctrlAddr), sizeof ctrlAddr);
+        if (sent >= 0) {
+            return static_cast<int>(sent);
+        }
+        if (errno != EINTR) {
+            break;
+        }
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) {
+        return -1;
+    }
     int ready = WaitFor(sock, Readiness::Write, StepWaitMicros(block));
     if (ready <= 0) {
         return ready;

@@ -75,7 +75,8 @@ int COrvStdExchange::Receive(_IF_CMD_BLOCK *block, COrvPollBudget &budget)
     if (block->pfnGetFrameLength == nullptr) {
         return IF_RECV_FAILED;
     }
-    std::fill(accum.begin(), accum.end(), 0);
+    // Not cleared: only the bytes received in this phase are probed and delivered, and
+    // clearing 192 KiB cost more than the round trip of a small request.
     const int capacity = static_cast<int>(accum.size());
     int total = 0;
     int expected = -1;

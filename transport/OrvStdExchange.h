@@ -44,7 +44,7 @@ private:
 class COrvStdExchange {
 public:
     // nSendChunk: most bytes per transmit step; nAccumSize: the accumulation
-    // buffer, allocated once here and cleared before every receive phase.
+    // buffer, allocated once here; a receive phase reads only what it received.
     COrvStdExchange(OrvInterface &transport, COrvHost &host, int nSendChunk, int nAccumSize);
 
     // The whole exchange of syncSend. clearBuffers is the transport's own
