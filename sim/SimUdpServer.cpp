@@ -20,9 +20,16 @@ uint64_t NowMs()
 }
 }  // namespace
 
+namespace {
+size_t PieceBytes(const sSimReply &reply)
+{
+    return reply.pieceBytes ? std::min(reply.pieceBytes, SIM_UDP_DATAGRAM_MAX) : SIM_UDP_DATAGRAM_MAX;
+}
+}  // namespace
+
 std::vector<std::vector<uint8_t>> SimReplyDatagrams(const sSimReply &reply)
 {
-    size_t piece = reply.pieceBytes ? std::min(reply.pieceBytes, SIM_UDP_DATAGRAM_MAX) : SIM_UDP_DATAGRAM_MAX;
+    const size_t piece = PieceBytes(reply);
     std::vector<std::vector<uint8_t>> datagrams;
     for (int copy = 0; copy < reply.copies; copy++) {
         for (size_t at = 0; at < reply.frame.size(); at += piece) {
@@ -77,9 +84,26 @@ std::string CSimUdpServer::Address() const
 
 void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
 {
-    for (const std::vector<uint8_t> &datagram : SimReplyDatagrams(reply)) {
-        sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+    // The pieces SimReplyDatagrams lists, sent from the frame itself.
+    const size_t piece = PieceBytes(reply);
+    for (int copy = 0; copy < reply.copies; copy++) {
+        for (size_t at = 0; at < reply.frame.size(); at += piece) {
+            sendto(fd, reply.frame.data() + at, std::min(piece, reply.frame.size() - at), 0,
+                   reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+        }
     }
+}
+
+void CSimUdpServer::ReceiveWithin(CSimEngine &engine, int waitMs)
+{
+    if (waitMs != receiveWaitMs) {
+        timeval wait = {waitMs / 1000, (waitMs % 1000) * 1000};
+        if (waitMs <= 0 || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0) {
+            return;
+        }
+        receiveWaitMs = waitMs;
+    }
+    Receive(engine);
 }
 
 void CSimUdpServer::Receive(CSimEngine &engine)
@@ -148,10 +172,14 @@ int CSimUdpServer::WaitMs() const
 void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
 {
     while (!*stop) {
-        pollfd watch{fd, POLLIN, 0};
-        int ready = poll(&watch, 1, WaitMs());
-        if (ready > 0 && (watch.revents & POLLIN)) {
-            Receive(engine);
+        if (pending.empty()) {
+            ReceiveWithin(engine, IDLE_WAIT_MS);
+        } else {
+            pollfd watch{fd, POLLIN, 0};
+            int ready = poll(&watch, 1, WaitMs());
+            if (ready > 0 && (watch.revents & POLLIN)) {
+                Receive(engine);
+            }
         }
         SendDue();
     }

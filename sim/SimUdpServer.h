@@ -44,6 +44,13 @@ public:
     void Receive(CSimEngine &engine);
     void SendDue();
     int WaitMs() const;
+    // True when no reply is held back: the server then has nothing to do
+    // until a datagram arrives.
+    bool Idle() const { return pending.empty(); }
+    // Receive, waiting up to waitMs (above 0) for a datagram in the receive
+    // itself: a server with nothing else to watch so makes one system call per
+    // request instead of a poll and a receive.
+    void ReceiveWithin(CSimEngine &engine, int waitMs);
 
     // Senders whose request is being joined are kept at most this long after
     // their last datagram, and at most this many at once (the ones heard from
@@ -66,6 +73,7 @@ private:
     void Send(const sockaddr_in &to, const sSimReply &reply);
 
     int fd = -1;
+    int receiveWaitMs = 0;  // the socket's receive time-out, 0 while none is set
     std::map<std::pair<uint32_t, uint16_t>, Peer> peers;
     std::vector<Pending> pending;  // in due order
 };

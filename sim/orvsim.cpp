@@ -85,6 +85,11 @@ struct sFrontEnds {
 void Serve(sFrontEnds &ends, CSimEngine &engine)
 {
     while (!gStop) {
+        if (!ends.hasPty && !ends.hasSnmp && !ends.hasWeb && ends.udp.Idle()) {
+            ends.udp.ReceiveWithin(engine, ends.udp.WaitMs());
+            ends.udp.SendDue();
+            continue;
+        }
         std::vector<pollfd> watch = {{ends.udp.Descriptor(), POLLIN, 0}};
         int wait = ends.udp.WaitMs();
         if (ends.hasPty) {

@@ -1,41 +1,43 @@
 #include "transport/EthernetInterface.h"
 
 #include <arpa/inet.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace {
 
-// Identification request: command 0x13 without parameters.
+long long NowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 enum class Readiness {
     Read,
     Write
 };
 
+// poll rather than select: cheaper per call, and a descriptor numbered 1024 or
+// above (a process with many controllers open) is not written past an fd_set.
 int WaitFor(int fd, Readiness what, long micros)
 {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    timeval wait = {micros / 1000000, micros % 1000000};
+    pollfd watch = {fd, static_cast<short>(what == Readiness::Read ? POLLIN : POLLOUT), 0};
+    const long long deadline = NowMicros() + micros;
     int result;
     do {
-        result = what == Readiness::Read ? select(fd + 1, &set, nullptr, nullptr, &wait)
-                                         : select(fd + 1, nullptr, &set, nullptr, &wait);
+        // Rounded up to whole milliseconds, so that a wait never ends early.
+        const long long left = std::max(deadline - NowMicros(), 0LL);
+        result = poll(&watch, 1, static_cast<int>(std::min<long long>((left + 999) / 1000, INT_MAX)));
     } while (result < 0 && errno == EINTR);
+    // An error condition counts as ready: the send or receive that follows reports it.
     return result;
-}
-
-long long NowMicros()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -68,6 +70,7 @@ bool EthernetInterface::init(const char *address, short port)
     ctrlAddr.sin_port = htons(static_cast<uint16_t>(port));
 
     sock = socket(AF_INET, SOCK_DGRAM, 0);
+    receiveTimeOutMicros = 0;
     if (sock < 0) {
         return false;
     }
@@ -133,30 +136,55 @@ int EthernetInterface::send(_IF_CMD_BLOCK *block)
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
+bool EthernetInterface::SetReceiveTimeOut(long micros)
+{
+    if (micros == receiveTimeOutMicros) {
+        return true;
+    }
+    timeval wait = {micros / 1000000, micros % 1000000};
+    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+        return false;
+    }
+    receiveTimeOutMicros = micros;
+    return true;
+}
+
 int EthernetInterface::recv(_IF_CMD_BLOCK *block)
 {
     // Datagrams from anyone but the controller are dropped, so that another local process
     // cannot slip its bytes into a reply; the step keeps waiting for the rest of its time.
-    long long deadline = NowMicros() + StepWaitMicros(block);
+    long wait = StepWaitMicros(block);
+    const long long deadline = NowMicros() + wait;
     for (;;) {
-        long long left = deadline - NowMicros();
-        if (left <= 0) {
+        if (wait <= 0) {
             return 0;
         }
-        int ready = WaitFor(sock, Readiness::Read, static_cast<long>(left));
-        if (ready <= 0) {
-            return ready;
+        // A long wait is left to the receive itself, under the socket's receive time-out (set
+        // again only when the wait changes, which for requests of one kind it does not): one
+        // system call where a poll and a receive took two. The kernel keeps that time-out in
+        // clock ticks, a few milliseconds too coarse for short waits, which poll.
+        const bool timed = wait >= kTimedReceiveMicros && SetReceiveTimeOut(wait);
+        if (!timed) {
+            const int ready = WaitFor(sock, Readiness::Read, wait);
+            if (ready <= 0) {
+                return ready;
+            }
         }
         sockaddr_in from = {};
         socklen_t fromLength = sizeof from;
         ssize_t received = recvfrom(sock, block->pRecvBuf, static_cast<size_t>(block->nRecvBufSize), 0,
                                     reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (received < 0) {
-            return -1;
-        }
-        if (from.sin_addr.s_addr == ctrlAddr.sin_addr.s_addr && from.sin_port == ctrlAddr.sin_port) {
+            if (timed && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return 0;
+            }
+            if (!timed || errno != EINTR) {
+                return -1;
+            }
+        } else if (from.sin_addr.s_addr == ctrlAddr.sin_addr.s_addr && from.sin_port == ctrlAddr.sin_port) {
             return static_cast<int>(received);
         }
+        wait = static_cast<long>(deadline - NowMicros());
     }
 }
 

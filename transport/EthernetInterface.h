@@ -13,6 +13,8 @@ public:
     static constexpr int kDatagramSize = 1400;
     static constexpr int kAccumSize = ORV_EXCHANGE_BUFFER_SIZE;
     static constexpr int kStepWaitSeconds = 5;
+    // Receive steps waiting this long or longer wait in the receive itself.
+    static constexpr long kTimedReceiveMicros = 1000000;
 
     EthernetInterface();
     ~EthernetInterface() override;
@@ -40,8 +42,11 @@ private:
     void CloseSocket();
     // A step waits 5 seconds, or less when the exchange's deadline is nearer.
     static long StepWaitMicros(const _IF_CMD_BLOCK *block);
+    // Sets the socket's receive time-out unless it is set to micros already.
+    bool SetReceiveTimeOut(long micros);
 
     int sock;
     sockaddr_in ctrlAddr;
+    long receiveTimeOutMicros = 0;  // the socket's receive time-out, 0 while none is set
     COrvStdExchange exchange;
 };
