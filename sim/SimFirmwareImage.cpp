@@ -12,17 +12,28 @@ constexpr size_t LENGTH_AT = VERSION_AT + SIM_FIRMWARE_VERSION_LEN;
 constexpr size_t CRC_AT = LENGTH_AT + 4;
 constexpr size_t MAGIC_LEN = 8;
 
-std::array<uint32_t, 256> CrcTable()
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+// The byte table of the reflected CRC-32 polynomial, and seven more that
+// carry it over the next seven bytes, so that eight bytes take eight lookups
+// and no shifts between them (an 8 MiB image is checked at the last block).
+CrcTables MakeCrcTables()
 {
-    std::array<uint32_t, 256> table{};
+    CrcTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) {
             c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         }
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (size_t t = 1; t < tables.size(); ++t) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t previous = tables[t - 1][i];
+            tables[t][i] = (previous >> 8) ^ tables[0][previous & 0xFF];
+        }
+    }
+    return tables;
 }
 
 void PutU32(std::vector<uint8_t> &bytes, size_t at, uint32_t value)
@@ -52,10 +63,17 @@ std::string FieldText(const std::vector<uint8_t> &bytes, size_t at, size_t lengt
 
 uint32_t SimCrc32(const uint8_t *data, size_t length)
 {
-    static const std::array<uint32_t, 256> table = CrcTable();
+    static const CrcTables tables = MakeCrcTables();
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const uint32_t low = crc ^ (data[i] | data[i + 1] << 8 | data[i + 2] << 16 | uint32_t{data[i + 3]} << 24);
+        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+              tables[4][low >> 24] ^ tables[3][data[i + 4]] ^ tables[2][data[i + 5]] ^ tables[1][data[i + 6]] ^
+              tables[0][data[i + 7]];
+    }
+    for (; i < length; ++i) {
+        crc = tables[0][(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     }
     return crc ^ 0xFFFFFFFFu;
 }
