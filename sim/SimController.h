@@ -72,7 +72,7 @@ public:
     void Logout() { loggedIn = false; }
 
     // Clock and events.
-    CSimClock &Clock() { return clock; }
+    CSimClock &Clock() const { return clock; }
     // The controller's calendar time, broken down as its own clock reads.
     void ControllerTime(struct tm &out) const;
     // Sets the controller's calendar clock (as the host's set-time request does).

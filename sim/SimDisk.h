@@ -21,3 +21,5 @@ enum SimDeviceEvent : uint8_t {
 constexpr uint64_t SIM_SHORT_TEST_MICROS = 2000000;
 constexpr uint64_t SIM_EXTENDED_TEST_MICROS = 10000000;
 constexpr uint64_t SIM_RW_TEST_MICROS_PER_PERCENT = 200000;
+// The read/write test state after a stop (beside SMART_RW_DONE and SMART_RW_RUNNING).
+constexpr uint8_t SIM_RW_STOPPED = 6;

@@ -36,7 +36,8 @@ struct CSimDrive {
     uint8_t calRetriesValue = 255;  // 255: not reported
     uint8_t calRetriesThreshold = 0;
     std::array<uint64_t, 18> errorLog{};
-    // The identify light and the drive tests (not saved: a restart ends them).
+    // The identify light (not saved: a restart turns it off) and the drive
+    // tests (saved as the time each has left, so they go on across a restart).
     bool identifying = false;
     uint8_t selfTest = 0;      // off-line operation running: its argument, 0 for none
     uint64_t selfTestEnd = 0;  // clock reading at which it ends, microseconds

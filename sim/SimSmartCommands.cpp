@@ -2,7 +2,8 @@
 // the attribute and threshold pages built from the drive's model, the
 // off-line data collection and self-tests, and the vendor read/write surface
 // test. Tests run on the controller's clock; their state is worked out from
-// it whenever a request looks at the drive.
+// it whenever a request looks at the drive. A start or stop is saved with the
+// state (the time left of each running test), so tests go on across a restart.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -145,6 +146,7 @@ void Smart(CSimController &model, const sSimRequest &request, CSimResponse &resp
         drive->selfTest = argument;
         drive->selfTestEnd =
             now + (argument == SMART_EXTENDED_SELF_TEST ? SIM_EXTENDED_TEST_MICROS : SIM_SHORT_TEST_MICROS);
+        model.MarkChanged();
         return response.Data(accepted);
     case SMART_PREPARE_TEST:
         return response.Data(Busy(*drive) ? refused : accepted);
@@ -159,12 +161,14 @@ void Smart(CSimController &model, const sSimRequest &request, CSimResponse &resp
         }
         drive->rwState = SMART_RW_RUNNING;
         drive->rwEnd = now + argument * SIM_RW_TEST_MICROS_PER_PERCENT;
+        model.MarkChanged();
         return response.Data(accepted);
     case SMART_STOP_RW_TEST:
         if (drive->rwState != SMART_RW_RUNNING) {
             return response.Status(GUI_INVALID_PARAMETER);
         }
-        drive->rwState = 6;
+        drive->rwState = SIM_RW_STOPPED;
+        model.MarkChanged();
         return response.Data(accepted);
     case SMART_RW_TEST_STATE: {
         std::vector<uint8_t> state(SMART_RW_STATE_SIZE, 0);

@@ -1,8 +1,10 @@
 #include "sim/SimState.h"
 
+#include "sim/SimDisk.h"
 #include "wire/records/ArrayRecords.h"
 #include "wire/records/EventRecords.h"
 #include "wire/records/InfoRecords.h"
+#include "wire/records/SmartRecords.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +18,10 @@
 
 namespace {
 constexpr char MAGIC[] = "ORVSIMST";
-constexpr uint32_t VERSION = 2;  // 2: firmware waiting for a reset, logo pages, time of the last work
+// Each version appends fields to the one before, so every older file still
+// loads (the fields it lacks keep their defaults). 2: firmware waiting for a
+// reset, logo pages, time of the last work; 3: the drive tests.
+constexpr uint32_t VERSION = 3;
 constexpr char TRAILER[] = "END.";
 
 // One list of fields drives both directions: Archive is a writer or a reader.
@@ -187,6 +192,19 @@ template <class A> void Fields(A &ar, sEVET_DATA &e)
     ar.Raw(&e, sizeof(e));
 }
 
+// A drive's tests, saved as the time each has still to run: the clock
+// readings they end at mean nothing to the next process.
+struct CDriveTests {
+    uint8_t selfTest = 0;
+    uint64_t selfTestLeft = 0;  // microseconds
+    uint8_t rwState = 0;
+    uint64_t rwLeft = 0;  // microseconds
+};
+template <class A> void Fields(A &ar, CDriveTests &t)
+{
+    ar(t.selfTest), ar(t.selfTestLeft), ar(t.rwState), ar(t.rwLeft);
+}
+
 // Everything that is saved, in file order.
 struct CStateImage {
     CSimIdentity identity;
@@ -202,9 +220,11 @@ struct CStateImage {
     std::string pendingFirmware;
     std::vector<uint8_t> logo;
     int64_t workWall = 0;
+    int64_t testsWall = 0;                // calendar time (seconds) the tests' times were taken at
+    std::vector<CDriveTests> driveTests;  // one per drive, in the order of drives
 };
 
-template <class A> void Image(A &ar, CStateImage &s)
+template <class A> void Image(A &ar, CStateImage &s, uint32_t version)
 {
     Fields(ar, s.identity);
     List(ar, s.drives);
@@ -215,7 +235,13 @@ template <class A> void Image(A &ar, CStateImage &s)
     ar(s.setup);
     List(ar, s.events);
     ar(s.eventTotal), ar(s.clockOffset);
-    ar(s.pendingFirmware), ar(s.logo), ar(s.workWall);
+    if (version >= 2) {
+        ar(s.pendingFirmware), ar(s.logo), ar(s.workWall);
+    }
+    if (version >= 3) {
+        ar(s.testsWall);
+        List(ar, s.driveTests);
+    }
 }
 // The first value of the image that no controller could hold (a bit flipped
 // on disk, a file edited by hand), described; empty when every value is in range.
@@ -247,6 +273,16 @@ std::string OutOfRange(const CStateImage &s)
     for (const CSimDrive &d : s.drives) {
         if (!validAddress(d.addr)) {
             return "drive at " + std::to_string(d.addr.enclosure) + "/" + std::to_string(d.addr.slot);
+        }
+    }
+    for (const CDriveTests &t : s.driveTests) {
+        const bool selfTest =
+            t.selfTest == 0 || t.selfTest == SMART_SHORT_SELF_TEST || t.selfTest == SMART_EXTENDED_SELF_TEST;
+        const bool rwState = t.rwState == 0 || t.rwState == SMART_RW_DONE || t.rwState == SMART_RW_RUNNING ||
+                             t.rwState == SIM_RW_STOPPED;
+        if (!selfTest || !rwState || t.selfTestLeft > SIM_EXTENDED_TEST_MICROS ||
+            t.rwLeft > 100 * SIM_RW_TEST_MICROS_PER_PERCENT) {
+            return "drive test";
         }
     }
     for (size_t r = 0; r < s.raidSets.size(); ++r) {
@@ -306,11 +342,18 @@ std::string SimStateBytes(const CSimController &model)
     image.pendingFirmware = model.pendingFirmware;
     image.logo = model.logo;
     image.workWall = model.workWall;
+    const uint64_t now = model.Clock().NowMicros();
+    auto left = [now](bool running, uint64_t end) { return running && end > now ? end - now : 0; };
+    image.testsWall = static_cast<int64_t>(model.Clock().WallTime());
+    for (const CSimDrive &d : model.drives) {
+        image.driveTests.push_back({d.selfTest, left(d.selfTest != 0, d.selfTestEnd), d.rwState,
+                                    left(d.rwState == SMART_RW_RUNNING, d.rwEnd)});
+    }
     CStateWriter writer;
     writer.Raw(MAGIC, 8);
     uint32_t version = VERSION;
     writer(version);
-    Image(writer, image);
+    Image(writer, image, version);
     writer.Raw(TRAILER, 4);
     return writer.out;
 }
@@ -323,16 +366,24 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
         return false;
     }
     memcpy(&version, bytes.data() + 8, 4);
-    if (version != VERSION) {
-        error = "state file version " + std::to_string(version) + " is not " + std::to_string(VERSION);
+    if (version > VERSION) {
+        error = "state file version " + std::to_string(version) + " is newer than this orvsim reads (" +
+                std::to_string(VERSION) + "); the file is left as it is";
+        return false;
+    }
+    if (version < 1) {
+        error = "state file version 0 is no orvsim state";
         return false;
     }
     std::string body = bytes.substr(12, bytes.size() - 16);
     CStateReader reader(body);
     CStateImage image;
-    Image(reader, image);
-    if (!reader.Done() || image.unit.size() != 1 || image.raidSets.size() != image.identity.maxRaidSets ||
-        image.volumes.size() != image.identity.maxVolumeSets ||
+    Image(reader, image, version);
+    if (version < 3) {
+        image.driveTests.resize(image.drives.size());
+    }
+    if (!reader.Done() || image.unit.size() != 1 || image.driveTests.size() != image.drives.size() ||
+        image.raidSets.size() != image.identity.maxRaidSets || image.volumes.size() != image.identity.maxVolumeSets ||
         image.setup.size() != static_cast<size_t>(ORV_SETUP_AREA_SIZE)) {
         error = "state file is damaged";
         return false;
@@ -354,6 +405,19 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
     model.pendingFirmware = image.pendingFirmware;
     model.logo = image.logo;
     model.workWall = image.workWall;
+    // The tests went on while the state lay saved, by the calendar.
+    const uint64_t now = model.Clock().NowMicros();
+    const int64_t wall = static_cast<int64_t>(model.Clock().WallTime());
+    const uint64_t passed = wall > image.testsWall ? static_cast<uint64_t>(wall - image.testsWall) * 1000000 : 0;
+    auto end = [now, passed](uint64_t left) { return now + (left > passed ? left - passed : 0); };
+    for (size_t d = 0; d < model.drives.size(); d++) {
+        const CDriveTests &t = image.driveTests[d];
+        CSimDrive &drive = model.drives[d];
+        drive.selfTest = t.selfTest;
+        drive.selfTestEnd = t.selfTest != 0 ? end(t.selfTestLeft) : 0;
+        drive.rwState = t.rwState;
+        drive.rwEnd = t.rwState == SMART_RW_RUNNING ? end(t.rwLeft) : 0;
+    }
     return true;
 }
 

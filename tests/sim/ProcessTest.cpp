@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "lib/OrvStatus.h"
 #include "tests/sim/SimTestSupport.h"
@@ -260,6 +261,46 @@ TEST(ProcessTest, StateSurvivesARestart)
         EXPECT_EQ(client.Ask(ORV_CMD_POLL_EVENT).body, (std::vector<uint8_t>{2}));
         EXPECT_EQ(sim.Stop(), 0);
     }
+    fs::remove_all(dir);
+}
+
+// A state file of an older orvsim is taken and written back in the current
+// form; one of a newer orvsim ends the start with a message and stays as it was.
+TEST(ProcessTest, StateFilesOfOtherVersions)
+{
+    char pattern[] = "/tmp/orvsim-process-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    const std::string state = (dir / "sim.state").string();
+    auto bytes = [&state] {
+        std::ifstream in(state, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    fs::copy_file(ORV_SOURCE_DIR "/tests/sim/state/v1-sata.state", state);
+    const std::string older = bytes();
+    {
+        COrvsimProcess sim({"--listen", "127.0.0.1:0", "--state", state, "--profile", "old"});
+        uint16_t port = sim.ReadyPort();
+        ASSERT_NE(port, 0);
+        CUdpClient client(port);
+        EXPECT_EQ(ModelName(client), "ORV-7151");
+        // The password the older file holds still gates changes.
+        EXPECT_EQ(client.Ask(ORV_CMD_MEMORY_CHANNEL, Channel(MC_WRITE_SETUP_DATA, SF_BEEPER, {0})).status,
+                  GUI_PASSWORD_REQUIRED);
+        EXPECT_EQ(sim.Stop(), 0);
+    }
+    const std::string current = bytes();
+    ASSERT_GT(current.size(), 12u);
+    EXPECT_NE(current.compare(8, 4, older, 8, 4), 0);  // the version field
+
+    std::string newer = current;
+    newer[8] = static_cast<char>(newer[8] + 1);
+    std::ofstream(state, std::ios::binary | std::ios::trunc) << newer;
+    COrvsimProcess sim({"--listen", "127.0.0.1:0", "--state", state});
+    const std::string errors = COrvsimProcess::Drain(sim.stderrFd);
+    EXPECT_EQ(sim.Stop(0), 2);
+    EXPECT_NE(errors.find("is newer than this orvsim reads"), std::string::npos) << errors;
+    EXPECT_EQ(bytes(), newer);
     fs::remove_all(dir);
 }
 
