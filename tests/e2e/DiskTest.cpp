@@ -1,19 +1,21 @@
 // The disk command run as a process against orvsim: drive lists and details
 // on the channel (sata) and SAS profiles, pass-through disks created, changed
 // and deleted, the identify light, the S.M.A.R.T. screen and the drive
-// tests, whole screens and exit statuses compared.
+// tests (also across restarts), whole screens and exit statuses compared.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/SimState.h"
 #include "tests/e2e/CliOnSim.h"
 
 namespace {
@@ -422,6 +424,71 @@ TEST_F(DiskCommand, DriveTests)
            0);
     // A raid set member is no candidate for a surface test.
     Expect({"disk", "rwtest", "drv=2"}, "ErrMsg: Drive 2 Is Not Available\n", 1);
+}
+
+// The real clock with its calendar set back: a state saved through it reads as
+// saved that much earlier.
+class CEarlierClock : public CSimClock {
+public:
+    uint64_t NowMicros() override { return SimSystemClock().NowMicros(); }
+    time_t WallTime() override { return SimSystemClock().WallTime() - seconds; }
+    int seconds = 0;
+};
+
+// Rewrites a saved state as if it had lain saved `seconds` longer, so that the
+// next start sees that much time gone by without the test waiting for it.
+void AgeState(const std::string &path, int seconds)
+{
+    CEarlierClock clock;
+    CSimController model(clock);
+    bool exists = false;
+    std::string error;
+    ASSERT_TRUE(SimLoadState(path, model, exists, error)) << error;
+    clock.seconds = seconds;
+    model.workWall -= seconds;
+    ASSERT_TRUE(SimSaveState(model, path, error)) << error;
+}
+
+// Drive tests go on across an orvsim restart, and by the calendar while the
+// state lies saved, as volume work does.
+TEST_F(DiskCommand, DriveTestsGoOnAcrossRestarts)
+{
+    char dir[] = "/tmp/orv-disk-state-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string state = std::string(dir) + "/sata.state";
+    auto start = [&] { ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata", "--state", state})) << sim.Error(); };
+    start();
+    const std::string temperature = Cli({"disk", "info", "drv=6"}).output;
+    const size_t at = temperature.find("Device Temperature                 : ");
+    ASSERT_NE(at, std::string::npos);
+    // 10 s of extended self-test on drive 6, 20 s of surface test on drive 8.
+    Expect({"disk", "sttest", "drv=6", "mode=extended"},
+           "Message: Drive#06 ==> Starting execute offline operation ( Extended self-test )\n" + kOk, 0);
+    Expect({"disk", "rwtest", "drv=8", "p=100"}, "Message: Drive#08 ==> Starting Read/Write Test...(100%)\n" + kOk, 0);
+
+    sim.Stop();
+    start();
+    Expect({"disk", "smart", "drv=6"}, "Message: Drive #06 == >Off-Line Self-Test Is In The Progress...\n" + kOk, 0);
+    Expect({"disk", "checkrwtest", "drv=8"}, "Message: Drive #08 ==> Read/Write Is In The Progress...\n" + kOk, 0);
+
+    sim.Stop();
+    AgeState(state, 12);
+    start();
+    Expect({"disk", "smart", "drv=6"}, SmartScreen(6, std::stoi(temperature.substr(at + 37))) + kOk, 0);
+
+    sim.Stop();
+    AgeState(state, 10);
+    start();
+    Expect({"disk", "checkrwtest", "drv=8"},
+           "Message: Drive #08 ==> Read/Write Testing OK!!\n"
+           "Message:              Read xfer rate = 150000 KBytes/sec\n"
+           "Message:              Read error count = 0 KBytes/sec\n"
+           "Message:              Write xfer rate = 140000 KBytes/sec\n"
+           "Message:              Write error count = 0 KBytes/sec\n" +
+               kOk,
+           0);
+    sim.Stop();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DiskCommand, HelpPrintsOnePercentSign)
