@@ -81,6 +81,11 @@ bool EthernetInterface::init(const char *address, short port)
     if (bind(sock, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
         return false;
     }
+    // Connected to the controller: the kernel keeps the route for every send
+    // and passes on no datagram from anyone else.
+    if (connect(sock, reinterpret_cast<const sockaddr *>(&ctrlAddr), sizeof ctrlAddr) != 0) {
+        return false;
+    }
 
     _IF_CMD_BLOCK step = {};
     unsigned char probe[sizeof ORV_IDENTITY_PROBE];
@@ -112,13 +117,19 @@ int EthernetInterface::WaitForReply(int fd, long seconds, long microseconds)
 
 int EthernetInterface::send(_IF_CMD_BLOCK *block)
 {
+    const auto length = static_cast<size_t>(block->nSendLen);
     // A datagram socket nearly always has room for one more: try at once, and
-    // wait for room only when the socket has none.
-    for (;;) {
-        const ssize_t sent = sendto(sock, block->pSendBuf, static_cast<size_t>(block->nSendLen), MSG_DONTWAIT,
-                                    reinterpret_cast<const sockaddr *>(&ctrlAddr), sizeof ctrlAddr);
+    // wait for room only when the socket has none. A refusal is the report of
+    // an earlier datagram that found no one listening (a controller not up
+    // yet), not of this one: it is cleared by being reported, and the send is
+    // made again.
+    for (int refusals = 0;;) {
+        const ssize_t sent = ::send(sock, block->pSendBuf, length, MSG_DONTWAIT);
         if (sent >= 0) {
             return static_cast<int>(sent);
+        }
+        if (errno == ECONNREFUSED && refusals++ == 0) {
+            continue;
         }
         if (errno != EINTR) {
             break;
@@ -131,8 +142,7 @@ int EthernetInterface::send(_IF_CMD_BLOCK *block)
     if (ready <= 0) {
         return ready;
     }
-    ssize_t sent = sendto(sock, block->pSendBuf, static_cast<size_t>(block->nSendLen), 0,
-                          reinterpret_cast<const sockaddr *>(&ctrlAddr), sizeof ctrlAddr);
+    ssize_t sent = ::send(sock, block->pSendBuf, length, 0);
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
@@ -178,7 +188,9 @@ int EthernetInterface::recv(_IF_CMD_BLOCK *block)
             if (timed && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 return 0;
             }
-            if (!timed || errno != EINTR) {
+            // A refusal reports that a datagram found no one listening: no
+            // reply, so the step waits on as it would without the report.
+            if (errno != ECONNREFUSED && (!timed || errno != EINTR)) {
                 return -1;
             }
         } else if (from.sin_addr.s_addr == ctrlAddr.sin_addr.s_addr && from.sin_port == ctrlAddr.sin_port) {
@@ -191,7 +203,9 @@ int EthernetInterface::recv(_IF_CMD_BLOCK *block)
 bool EthernetInterface::ClearReadBuffer()
 {
     unsigned char discard[kDatagramSize];
-    while (sock != -1 && ::recv(sock, discard, sizeof discard, MSG_DONTWAIT) >= 0) {
+    // A refusal reported on the way (see send) is cleared by the report; what
+    // is queued behind it is discarded too.
+    while (sock != -1 && (::recv(sock, discard, sizeof discard, MSG_DONTWAIT) >= 0 || errno == ECONNREFUSED)) {
     }
     return true;
 }
