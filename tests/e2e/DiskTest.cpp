@@ -6,13 +6,11 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim/SimState.h"
@@ -28,9 +26,55 @@ const std::string kUsage = "ErrMsg: Invalid Parameter. Use \"disk -h\" For Detai
 const std::string kChannelHeader = "  # Ch# ModelName                       Capacity  Usage\n";
 const std::string kSasHeader = "  # Enc# Slot#   ModelName                        Capacity  Usage\n";
 
+// The real clock with its calendar set back: a state saved through it reads as
+// saved that much earlier.
+class CEarlierClock : public CSimClock {
+public:
+    uint64_t NowMicros() override { return SimSystemClock().NowMicros(); }
+    time_t WallTime() override { return SimSystemClock().WallTime() - seconds; }
+    int seconds = 0;
+};
+
+// Rewrites a saved state as if it had lain saved `seconds` longer, so that the
+// next start sees that much time gone by without the test waiting for it.
+void AgeState(const std::string &path, int seconds)
+{
+    CEarlierClock clock;
+    CSimController model(clock);
+    bool exists = false;
+    std::string error;
+    ASSERT_TRUE(SimLoadState(path, model, exists, error)) << error;
+    clock.seconds = seconds;
+    model.workWall -= seconds;
+    ASSERT_TRUE(SimSaveState(model, path, error)) << error;
+}
+
 class DiskCommand : public ::testing::Test, protected CliOnSim {
 protected:
+    void TearDown() override
+    {
+        sim.Stop();
+        if (!state.empty()) {
+            std::filesystem::remove_all(std::filesystem::path(state).parent_path());
+        }
+    }
     void Start(const char *profile) { ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", profile})) << sim.Error(); }
+    // orvsim on the profile with a state file of its own, so that Later can restart it.
+    void StartWithState(const char *profile)
+    {
+        char dir[] = "/tmp/orv-disk-state-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        state = std::string(dir) + "/controller.state";
+        ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", profile, "--state", state})) << sim.Error();
+    }
+    // orvsim stopped, its saved state aged by the seconds, and started again:
+    // what runs on the controller's clock has gone on that long, without waiting.
+    void Later(int seconds)
+    {
+        sim.Stop();
+        AgeState(state, seconds);
+        ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--state", state})) << sim.Error();
+    }
 
     // Row n of the `disk info` list (1-based, after header and rule).
     std::string ListRow(int n)
@@ -43,17 +87,7 @@ protected:
         return at == std::string::npos ? "" : screen.substr(at, screen.find('\n', at) - at + 1);
     }
 
-    // Runs the words until their output holds text; false after 10 seconds.
-    bool WaitUntil(const std::vector<std::string> &words, const std::string &text)
-    {
-        for (int i = 0; i < 100; i++) {
-            if (Cli(words).output.find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
+    std::string state;  // StartWithState's file
 };
 
 size_t Count(const std::string &text, const std::string &what)
@@ -382,7 +416,7 @@ TEST_F(DiskCommand, SmartScreens)
 
 TEST_F(DiskCommand, DriveTests)
 {
-    Start("sata");
+    StartWithState("sata");
     Expect({"disk", "sttest", "drv=6", "mode=long"}, "ErrMsg: Invalid Parameter\n", 1);
     Expect({"disk", "sttest", "drv=6", "mode=short", "x=1"}, kUsage, 1);
     Expect({"disk", "dctest", "drv=17"}, "ErrMsg: Drive# Exceeds The Supported Channels\n", 1);
@@ -411,9 +445,10 @@ TEST_F(DiskCommand, DriveTests)
 
     // Drive 7's data collection ends after 2 s on the controller's clock; its
     // surface test of 5 % runs 1 s.
-    ASSERT_TRUE(WaitUntil({"disk", "smart", "drv=7"}, "S.M.A.R.T Information For Drive[#07]"));
+    Later(3);
+    EXPECT_NE(Cli({"disk", "smart", "drv=7"}).output.find("S.M.A.R.T Information For Drive[#07]"), std::string::npos);
     Expect({"disk", "rwtest", "drv=7", "p=5"}, "Message: Drive#07 ==> Starting Read/Write Test...(5%)\n" + kOk, 0);
-    ASSERT_TRUE(WaitUntil({"disk", "checkrwtest", "drv=7"}, "Testing OK!!"));
+    Later(2);
     Expect({"disk", "checkrwtest", "drv=all"},
            "Message: Drive #07 ==> Read/Write Testing OK!!\n"
            "Message:              Read xfer rate = 150000 KBytes/sec\n"
@@ -426,38 +461,11 @@ TEST_F(DiskCommand, DriveTests)
     Expect({"disk", "rwtest", "drv=2"}, "ErrMsg: Drive 2 Is Not Available\n", 1);
 }
 
-// The real clock with its calendar set back: a state saved through it reads as
-// saved that much earlier.
-class CEarlierClock : public CSimClock {
-public:
-    uint64_t NowMicros() override { return SimSystemClock().NowMicros(); }
-    time_t WallTime() override { return SimSystemClock().WallTime() - seconds; }
-    int seconds = 0;
-};
-
-// Rewrites a saved state as if it had lain saved `seconds` longer, so that the
-// next start sees that much time gone by without the test waiting for it.
-void AgeState(const std::string &path, int seconds)
-{
-    CEarlierClock clock;
-    CSimController model(clock);
-    bool exists = false;
-    std::string error;
-    ASSERT_TRUE(SimLoadState(path, model, exists, error)) << error;
-    clock.seconds = seconds;
-    model.workWall -= seconds;
-    ASSERT_TRUE(SimSaveState(model, path, error)) << error;
-}
-
 // Drive tests go on across an orvsim restart, and by the calendar while the
 // state lies saved, as volume work does.
 TEST_F(DiskCommand, DriveTestsGoOnAcrossRestarts)
 {
-    char dir[] = "/tmp/orv-disk-state-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string state = std::string(dir) + "/sata.state";
-    auto start = [&] { ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata", "--state", state})) << sim.Error(); };
-    start();
+    StartWithState("sata");
     const std::string temperature = Cli({"disk", "info", "drv=6"}).output;
     const size_t at = temperature.find("Device Temperature                 : ");
     ASSERT_NE(at, std::string::npos);
@@ -466,19 +474,14 @@ TEST_F(DiskCommand, DriveTestsGoOnAcrossRestarts)
            "Message: Drive#06 ==> Starting execute offline operation ( Extended self-test )\n" + kOk, 0);
     Expect({"disk", "rwtest", "drv=8", "p=100"}, "Message: Drive#08 ==> Starting Read/Write Test...(100%)\n" + kOk, 0);
 
-    sim.Stop();
-    start();
+    Later(0);
     Expect({"disk", "smart", "drv=6"}, "Message: Drive #06 == >Off-Line Self-Test Is In The Progress...\n" + kOk, 0);
     Expect({"disk", "checkrwtest", "drv=8"}, "Message: Drive #08 ==> Read/Write Is In The Progress...\n" + kOk, 0);
 
-    sim.Stop();
-    AgeState(state, 12);
-    start();
+    Later(12);
     Expect({"disk", "smart", "drv=6"}, SmartScreen(6, std::stoi(temperature.substr(at + 37))) + kOk, 0);
 
-    sim.Stop();
-    AgeState(state, 10);
-    start();
+    Later(10);
     Expect({"disk", "checkrwtest", "drv=8"},
            "Message: Drive #08 ==> Read/Write Testing OK!!\n"
            "Message:              Read xfer rate = 150000 KBytes/sec\n"
@@ -487,8 +490,6 @@ TEST_F(DiskCommand, DriveTestsGoOnAcrossRestarts)
            "Message:              Write error count = 0 KBytes/sec\n" +
                kOk,
            0);
-    sim.Stop();
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DiskCommand, HelpPrintsOnePercentSign)
