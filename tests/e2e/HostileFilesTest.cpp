@@ -151,7 +151,8 @@ TEST_F(HostileFilesTest, BrokenStateFileIsRefusedAndLeftAsItWas)
     const std::string good = GoodState();
     ASSERT_GT(good.size(), 16u);
     std::string newer = good;
-    newer[8] = 3;  // the version, after the eight-byte mark
+    newer[8] = static_cast<char>(good[8] + 1);  // the version, after the eight-byte mark
+    const std::string newerVersion = std::to_string(newer[8]);
     const std::string incomplete = "not a complete orvsim state file";
     struct Case {
         const char *what;
@@ -166,7 +167,9 @@ TEST_F(HostileFilesTest, BrokenStateFileIsRefusedAndLeftAsItWas)
         {"garbage between a whole file's mark and end",
          good.substr(0, 12) + RandomBytes(good.size() - 16, 18) + good.substr(good.size() - 4),
          "state file is damaged"},
-        {"newer version", newer, "state file version 3 is not 2"},
+        {"newer version", newer,
+         "state file version " + newerVersion + " is newer than this orvsim reads (" + std::to_string(good[8]) +
+             "); the file is left as it is"},
     };
     const std::string state = dir + "/controller01-sata.state";
     for (const Case &c : cases) {
