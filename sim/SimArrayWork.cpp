@@ -120,7 +120,8 @@ void SimAdvanceArrayWork(CSimController &model)
     if (last != UINT64_MAX) {
         seconds = now > last ? static_cast<double>(now - last) / 1e6 : 0;
     } else if (lastWall != 0 && wall > lastWall) {
-        seconds = static_cast<double>(wall - lastWall);
+        // In doubles: a time from a damaged state file must not overflow the subtraction.
+        seconds = static_cast<double>(wall) - static_cast<double>(lastWall);
     }
     if (seconds <= 0) {
         return;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -408,7 +409,11 @@ bool SimStateFromBytes(const std::string &bytes, CSimController &model, std::str
     // The tests went on while the state lay saved, by the calendar.
     const uint64_t now = model.Clock().NowMicros();
     const int64_t wall = static_cast<int64_t>(model.Clock().WallTime());
-    const uint64_t passed = wall > image.testsWall ? static_cast<uint64_t>(wall - image.testsWall) * 1000000 : 0;
+    // Unsigned, so that a time stamp from a damaged file cannot overflow; no
+    // test runs an hour, so more than that is counted as an hour.
+    const uint64_t seconds =
+        wall > image.testsWall ? static_cast<uint64_t>(wall) - static_cast<uint64_t>(image.testsWall) : 0;
+    const uint64_t passed = std::min<uint64_t>(seconds, 3600) * 1000000;
     auto end = [now, passed](uint64_t left) { return now + (left > passed ? left - passed : 0); };
     for (size_t d = 0; d < model.drives.size(); d++) {
         const CDriveTests &t = image.driveTests[d];

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "lib/OrvStatus.h"
 #include "sim/SimState.h"
@@ -216,6 +217,19 @@ TEST_F(StateTest, DriveTestsGoOnWhileTheStateLiesSaved)
         ASSERT_GT(rw.body.size(), 1u);
         EXPECT_EQ(rw.body[1], c.rwState);
     }
+
+    // Saved at the earliest calendar time there is (a damaged or hand-made
+    // file): counted as long ago, without the subtraction overflowing.
+    clock.wall = std::numeric_limits<time_t>::min();
+    model.workWall = std::numeric_limits<int64_t>::min();
+    const std::string ancient = SimStateBytes(model);
+    CManualClock restartClock;
+    CSimController restored(restartClock);
+    std::string error;
+    ASSERT_TRUE(SimStateFromBytes(ancient, restored, error)) << error;
+    CSimEngine restoredEngine(restored);
+    EXPECT_EQ(Ask(restoredEngine, ORV_CMD_SMART, SmartParams(SMART_READ_DATA, 5)).body.at(SMART_SELF_TEST_STATUS), 0);
+    EXPECT_EQ(Ask(restoredEngine, ORV_CMD_SMART, SmartParams(SMART_RW_TEST_STATE, 7)).body.at(1), SMART_RW_DONE);
 }
 
 namespace {
