@@ -221,7 +221,7 @@ struct CStateImage {
     std::string pendingFirmware;
     std::vector<uint8_t> logo;
     int64_t workWall = 0;
-    int64_t testsWall = 0;                // calendar time (seconds) the tests' times were taken at
+    int64_t testsWall = 0;                // calendar second the tests' times were taken at, 0 if none runs
     std::vector<CDriveTests> driveTests;  // one per drive, in the order of drives
 };
 
@@ -345,11 +345,15 @@ std::string SimStateBytes(const CSimController &model)
     image.workWall = model.workWall;
     const uint64_t now = model.Clock().NowMicros();
     auto left = [now](bool running, uint64_t end) { return running && end > now ? end - now : 0; };
-    image.testsWall = static_cast<int64_t>(model.Clock().WallTime());
+    bool running = false;
     for (const CSimDrive &d : model.drives) {
         image.driveTests.push_back({d.selfTest, left(d.selfTest != 0, d.selfTestEnd), d.rwState,
                                     left(d.rwState == SMART_RW_RUNNING, d.rwEnd)});
+        running = running || image.driveTests.back().selfTestLeft != 0 || image.driveTests.back().rwLeft != 0;
     }
+    // Only a running test needs the calendar; without one the same state saves
+    // to the same bytes at any time.
+    image.testsWall = running ? static_cast<int64_t>(model.Clock().WallTime()) : 0;
     CStateWriter writer;
     writer.Raw(MAGIC, 8);
     uint32_t version = VERSION;

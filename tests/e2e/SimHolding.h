@@ -21,6 +21,10 @@ inline std::string Holding(const CSimController &model)
     for (CSimVolume &volume : copy.volumes) {
         volume.progress = 0;
     }
+    for (CSimDrive &drive : copy.drives) {
+        drive.selfTestEnd = 0;  // the time a drive test has left moves with the clock too
+        drive.rwEnd = 0;
+    }
     std::deque<sEVET_DATA> events = copy.events.Events();
     for (sEVET_DATA &event : events) {
         event.evTime = 0;
