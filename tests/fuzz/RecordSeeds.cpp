@@ -45,18 +45,28 @@ public:
     int syncSend(_IF_CMD_BLOCK *block) override
     {
         const std::vector<uint8_t> request(block->pSendBuf, block->pSendBuf + block->nSendLen);
-        AppendChunk(requests, 0, Body(request));
+        // A single frame is kept as its body; anything else (pieces packed
+        // back to back) as the bytes that went out.
+        const bool single =
+            request.size() >= static_cast<size_t>(ORV_FRAME_OVERHEAD) &&
+            static_cast<size_t>(OrvFrameBodyLength(request.data()) + ORV_FRAME_OVERHEAD) == request.size();
+        AppendChunk(requests, single ? 0 : FUZZ_CHUNK_RAW, single ? Body(request) : request);
         const sSimReply reply = unit.Process(request);
         if (reply.frame.empty()) {
             AppendChunk(replies, FUZZ_CHUNK_RESULT | 5, {});  // IF_REPLY_TIMEOUT
             return IF_REPLY_TIMEOUT;
         }
-        AppendChunk(replies, 0, Body(reply.frame));
+        // A web server reply is kept whole: its extended length is not the
+        // form the fuzz transport frames a chunk in.
+        const bool extended = reply.frame.size() >= static_cast<size_t>(ORV_FRAME_BODY_OFFSET) &&
+                              OrvFrameBodyLength(reply.frame.data()) == ORV_EXTENDED_LENGTH_MARK;
+        AppendChunk(replies, extended ? FUZZ_CHUNK_RAW : 0, extended ? reply.frame : Body(reply.frame));
         frames.push_back(reply.frame);
         if (static_cast<int>(reply.frame.size()) > block->nRecvBufSize) {
             return IF_RECV_FAILED;
         }
         std::memcpy(block->pRecvBuf, reply.frame.data(), reply.frame.size());
+        block->pfnGetFrameLength(block->pRecvBuf, static_cast<int>(reply.frame.size()));
         return static_cast<int>(reply.frame.size());
     }
     int getMTU() override { return 1031; }
@@ -110,6 +120,15 @@ std::vector<std::pair<uint8_t, uint8_t>> ArgumentsOf(const std::string &op)
     }
     if (op == "events") {
         return {{0, 0}};
+    }
+    if (op == "snmp") {
+        return {{1, 255}, {0, 16}};
+    }
+    if (op == "http") {
+        return {{255, 255}, {0, 64}};
+    }
+    if (op == "notify") {
+        return {{1, 0}};
     }
     return {{1, 1}};
 }

@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "lib/CBaseController.h"
+#include "snmp/SNMP.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "wire/PassThrough.h"
 #include "wire/records/SmartRecords.h"
 
 struct ReplyOp {
@@ -106,6 +111,78 @@ inline void PassthroughDisk(CBaseController &lib, uint8_t a, uint8_t b)
     }
 }
 
+// The mail and SNMP trap summaries read from the setup pages, then one mail
+// address written (a setup field write answered by a status).
+inline void Notify(CBaseController &lib, uint8_t a, uint8_t)
+{
+    auto mail = std::make_unique<_MAIL_CONFIG>();
+    lib.OrvGetMailInfo(mail.get());
+    auto snmp = std::make_unique<_SNMP_CONFIG>();
+    lib.OrvGetSnmpInfo(snmp.get());
+    auto address = std::make_unique<_MAIL_ADDR>();
+    lib.OrvSetMailAddr(a % (ORV_MAIL_RECIPIENTS + 2), address.get());
+}
+
+// Adds up bytes the library hands back, so a length past them is an ASan report.
+inline unsigned Touch(const unsigned char *bytes, int length)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < length; ++i) {
+        sum += bytes[i];
+    }
+    return sum;
+}
+
+// The controller's SNMP agent: one get (or get-next) by object identifier,
+// whose reply is decoded, then the same message passed whole into an output
+// buffer of b bytes.
+inline void Snmp(CBaseController &lib, uint8_t a, uint8_t b)
+{
+    long oid[] = {1, 3, 6, 1, 2, 1, 1, 1, 0};
+    int oidLength = static_cast<int>(std::size(oid));
+    auto replyOid = std::make_unique<long[]>(ORV_SNMP_MAX_OID_LEN);
+    unsigned char type = 0;
+    unsigned char *value = nullptr;
+    int valueLength = 0;
+    if (lib.OrvSNMPWithOid(oid, &oidLength, nullptr, replyOid.get(), &type, &value, &valueLength, a & 1) ==
+        ORV_SUCCESS) {
+        if (oidLength < 1 || oidLength > ORV_SNMP_MAX_OID_LEN) {
+            std::abort();  // a success names the object it answers
+        }
+        if (value != nullptr) {
+            Touch(value, valueLength);
+        }
+    }
+
+    auto *list = new SNMPSequence();
+    list->addSNMPObject(new SNMPVariablePair(new SNMPObjectIdentifier("1.3.6.1.2.1.1.5.0"), new SNMPNull()));
+    const SNMPMessage message(0, "public", new SNMPPDU(0xA0, 1, 0, 0, list));
+    ByteArray encoded;
+    message.getBEREncoding(&encoded);
+    std::vector<char> output(b);
+    int outputLength = b;
+    if (lib.OrvSNMP(encoded.getArray(), encoded.getLength(), output.data(), &outputLength) == ORV_SUCCESS &&
+        (outputLength < 0 || outputLength > b)) {
+        std::abort();  // more reported than the buffer holds
+    }
+}
+
+// The controller's web server: one request in pieces, the response copied to
+// a buffer of a * 256 + b bytes.
+inline void Http(CBaseController &lib, uint8_t a, uint8_t b)
+{
+    char request[] = "GET / HTTP/1.1\r\nHost: orv\r\n\r\n";
+    const int capacity = a * 256 + b;
+    auto response = std::make_unique<char[]>(static_cast<size_t>(capacity));
+    int responseLength = capacity;
+    if (lib.OrvHttp(request, static_cast<int>(std::strlen(request)), response.get(), &responseLength) == ORV_SUCCESS) {
+        if (responseLength < 0 || responseLength > capacity) {
+            std::abort();  // more reported than the buffer holds
+        }
+        Touch(reinterpret_cast<unsigned char *>(response.get()), responseLength);
+    }
+}
+
 }  // namespace reply_ops
 
 inline const std::vector<ReplyOp> &ReplyOps()
@@ -170,6 +247,9 @@ inline const std::vector<ReplyOp> &ReplyOps()
         {"setupfield", ReadField},
         {"settings", Settings},
         {"passdisk", PassthroughDisk},
+        {"notify", Notify},
+        {"snmp", Snmp},
+        {"http", Http},
     };
     return ops;
 }

@@ -46,6 +46,12 @@ public:
         }
         if (!frame.empty()) {
             std::memcpy(block->pRecvBuf, frame.data(), frame.size());
+            // As the real transports, the frame-length probe sees the bytes in
+            // place (it rewrites an extended length); what arrived is delivered
+            // whatever it says, so the library's own checks are what decide.
+            if (block->pfnGetFrameLength != nullptr) {
+                block->pfnGetFrameLength(block->pRecvBuf, static_cast<int>(frame.size()));
+            }
         }
         return static_cast<int>(frame.size());
     }

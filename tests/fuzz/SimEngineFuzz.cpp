@@ -4,7 +4,8 @@
 // input meets. The input's first byte picks the controller; then chunks are
 // request bodies framed with a right checksum, or raw bytes cut into frames
 // as the front ends cut a byte stream. A chunk's flags also move the
-// controller's clock, so background work progresses between requests.
+// controller's clock, so background work progresses between requests. Every
+// reply must be a whole frame (the web server's in its extended-length form).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "sim/SimFrameAssembler.h"
 #include "sim/SimUnit.h"
 #include "tests/fuzz/FuzzBytes.h"
+#include "tests/fuzz/ReplyFrameCheck.h"
 #include "wire/OrvFrame.h"
 
 namespace {
@@ -52,7 +54,7 @@ std::vector<SimUnderFuzz> &Units()
 void Answer(CSimUnit &unit, const std::vector<uint8_t> &frame)
 {
     const sSimReply reply = unit.Process(frame);
-    if (!reply.frame.empty() && !SimFrameIntact(reply.frame.data(), reply.frame.size())) {
+    if (!reply.frame.empty() && !ReplyFrameIntact(reply.frame)) {
         std::abort();  // the controller sent a broken frame
     }
 }
