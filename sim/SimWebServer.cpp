@@ -175,7 +175,9 @@ SimHttpState SimHttpParse(const std::string &bytes, sSimHttpRequest &request)
         } else if (name == "transfer-encoding") {
             return SimHttpState::Unsupported;
         } else if (name == "content-length") {
-            if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), ::isdigit) ||
+            if (value.empty() || value.size() > 9 ||
+                !std::all_of(value.begin(), value.end(),
+                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }) ||
                 (lengthSeen && std::stoul(value) != bodyLength)) {
                 return SimHttpState::Malformed;
             }
