@@ -397,6 +397,8 @@ const MatrixCase kCases[] = {
     {"sata", {}, {"snmp", "info"}, false},
     {"sas", {}, {"disk", "info"}, false, {}, {ORV_CMD_DRIVE_INFO}},
     {"sas", {}, {"hw", "info"}, false, {ORV_CMD_HWMON}},
+    // The shell's own word: the password is checked with the controller, which keeps nothing.
+    {"sata", {}, {"set", "password=Secret1"}, false},
     // Changes.
     {"sata", {}, {"rsf", "create", "drv=6~7", "name=Data"}, true},
     {"sas", {}, {"rsf", "create", "drv=13,14", "name=Data"}, true, {}, {ORV_CMD_DRIVE_INFO}},
