@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -41,28 +42,6 @@ std::string RandomBytes(size_t count, uint32_t seed)
     return bytes;
 }
 
-// Removes a folder and everything under it.
-void RemoveTree(const std::string &path)
-{
-    if (DIR *dir = opendir(path.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") {
-                continue;
-            }
-            const std::string inner = path + "/" + name;
-            struct stat st = {};
-            if (lstat(inner.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                RemoveTree(inner);
-            } else {
-                unlink(inner.c_str());
-            }
-        }
-        closedir(dir);
-    }
-    rmdir(path.c_str());
-}
-
 class HostileFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,7 +50,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
 
     // orvcli-demo with its state (and lock files) in folder.
     ProcessResult Demo(const std::string &folder, const std::vector<std::string> &args,

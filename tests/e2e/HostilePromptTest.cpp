@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -171,27 +172,6 @@ size_t Count(const std::string &text, const std::string &what)
     return count;
 }
 
-void RemoveTree(const std::string &path)
-{
-    if (DIR *dir = opendir(path.c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") {
-                continue;
-            }
-            const std::string inner = path + "/" + name;
-            struct stat st = {};
-            if (lstat(inner.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-                RemoveTree(inner);
-            } else {
-                unlink(inner.c_str());
-            }
-        }
-        closedir(dir);
-    }
-    rmdir(path.c_str());
-}
-
 struct PipedRun {
     int exitStatus = -1;  // -1: did not exit normally; -2: still running at the deadline (killed)
     std::string output;
@@ -287,7 +267,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
-    void TearDown() override { RemoveTree(dir); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
     std::vector<std::string> Environment() const
     {
         return {"ORVCLI_DEMO_STATE=" + dir + "/state", "HOME=" + dir, "ORVCLI_DEMO_CLOCK=virtual"};
