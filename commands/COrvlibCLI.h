@@ -27,7 +27,7 @@ public:
         // "raid=N drv=list [vol=N]". Brackets mark an optional one; a value holding '|' lists the
         // words to give (tag=Y|N), any other value names what to give. Each key, up to and
         // including its '=', is what Tab completes.
-        const char *parameters;
+        const char *parameters = "";
         // Keys whose values are secrets: a line at the prompt that may give one is kept out of
         // the history.
         const char *secretKeys = "";

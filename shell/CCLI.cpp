@@ -323,19 +323,16 @@ std::span<const COrvlibCLI::SubCommand> CCLI::CommandTable(const char *command)
     static const COrvlibCLI::SubCommand mainForm[] = {{
         .word = nullptr,
         .handler = nullptr,
-        .parameters = "",
         .manual = "Clear the screen and print the banner, the controller list and the command words.",
     }};
     static const COrvlibCLI::SubCommand exitForm[] = {{
         .word = nullptr,
         .handler = nullptr,
-        .parameters = "",
         .manual = "Leave the prompt.",
     }};
     static const COrvlibCLI::SubCommand testForm[] = {{
         .word = nullptr,
         .handler = nullptr,
-        .parameters = "",
         .manual = "Read the controller's system information and print nothing; the exit status says\n"
                   "whether the controller answers.",
     }};
