@@ -7,7 +7,7 @@
 #include <span>
 
 #include "commands/COrvlibCLI.h"
-#include "shell/CControllerSet.h"
+#include "lib/CControllerSet.h"
 
 class CLineEditor;
 
