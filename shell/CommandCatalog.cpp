@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstring>
 #include <sstream>
 
 #include "console/CategoryTable.h"
