@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shell/CCLI.h"
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 #include "tests/support/OutputCapture.h"
 #include "wire/OrvFrame.h"
 #include "wire/SystemInfo.h"
@@ -25,7 +25,7 @@ namespace {
 std::vector<unsigned char> SysInfoBody()
 {
     sSYSTEM_INFO info{};
-    memcpy(info.gsiControllerName, "ORV-1680", 8);
+    memcpy(info.gsiControllerName, "ORV-9680", 8);
     info.gsiEventCount = 16;
     std::vector<unsigned char> body(sizeof info);
     memcpy(body.data(), &info, sizeof info);
