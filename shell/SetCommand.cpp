@@ -15,7 +15,6 @@ namespace {
 const char kSetUsage[] = "Invalid Parameter. Use \"set -h\" For Details.";
 const char kInvalidController[] = "Invalid Controller#.";
 constexpr size_t kPasswordMax = 15;
-constexpr int32_t kDefaultNetworkPort = 7890;
 constexpr size_t kShortestAddress = 4;  // "curctrl=123" is a number, "curctrl=1234" an address
 
 bool IsHelpWord(const char *word)
@@ -58,9 +57,11 @@ int CCLI::ExeSETCmd(int argc, char **argv)
     }
     const std::string address = NetworkAddress(argc, argv);
     if (!address.empty()) {
-        int32_t port = kDefaultNetworkPort;
-        CUtility::GetArgIntValue(argc, argv, "port=", port);
-        if (AddEthernetCtrl(address.c_str(), static_cast<uint16_t>(port)) != 0) {
+        uint16_t port = 0;
+        if (!ReadNetworkPort(argc, argv, port)) {
+            return 1;
+        }
+        if (AddEthernetCtrl(address.c_str(), port) != 0) {
             CUtility::ErrMsg("%s", kInvalidController);
             return 1;
         }
