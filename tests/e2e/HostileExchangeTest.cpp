@@ -1,7 +1,8 @@
 // Hostile conditions during an exchange of orvcli with orvsim over UDP:
 // datagrams from another local socket arriving while orvcli waits for its
-// reply (or reaching the controller halfway through a request), and a
-// firmware file that grows or shrinks while orvcli reads it. orvcli reaches
+// reply (or reaching the controller halfway through a request), a firmware
+// file that grows or shrinks while orvcli reads it, and firmware paths that
+// are a FIFO or a file too large to load. orvcli reaches
 // orvsim through a relay in the test, which sees every request and lets an
 // intruder socket act at the moment a request is on its way.
 #include <gtest/gtest.h>
@@ -11,9 +12,11 @@
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -321,6 +324,46 @@ TEST(HostileExchange, FirmwareFileThatChangesWhileReadSendsNothing)
         EXPECT_EQ(blocks, c.blocks);
         unlink(image.c_str());
     }
+    rmdir(dir.c_str());
+}
+
+// A path that is a FIFO nobody writes to would hold orvcli in open() for ever;
+// a file past what a load can number (16 MiB), here past 4 GiB by one block
+// (sparse), would be loaded as that one block by a 32-bit length. Both are
+// refused at once and no block goes out.
+TEST(HostileExchange, FirmwarePathThatIsAFifoOrTooLargeSendsNothing)
+{
+    char pattern[] = "/tmp/orv-hostile-fw.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string fifo = dir + "/fifo.bin";
+    const std::string huge = dir + "/huge.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (int64_t{1} << 32) + 512), 0);
+    close(fd);
+    CliOnSim cli;
+    ASSERT_TRUE(cli.Start({})) << cli.sim.Error();
+    struct Case {
+        std::string path;
+        std::string output;
+        int status;
+    };
+    const Case cases[] = {
+        {huge, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n", ORV_PARAMETER_ERROR},
+        {fifo, "GuiErrMsg<0x07>: Failed To Open File.\n", ORV_OPEN_FILE_FAILED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        Relay relay(cli.sim.Port(), nullptr);
+        const ProcessResult result = RunProcess(ORVCLI_PATH, relay.CliArgs({"sys", "updatefw", "path=" + c.path}));
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(relay.FirmwareBlocks(), 0);
+    }
+    unlink(fifo.c_str());
+    unlink(huge.c_str());
     rmdir(dir.c_str());
 }
 
