@@ -1,5 +1,5 @@
-// The manual pages and the bash completion against the command catalog, so that neither
-// drifts from what the shell dispatches on; and the pages render without a warning.
+// The manual pages, the bash completion and the README against the command catalog, so that
+// none drifts from what the shell dispatches on; and the pages render without a warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,6 +194,19 @@ TEST(ManualPage, RendersWithoutWarnings)
         const CommandOutput output = RunShell("MANWIDTH=80 man --warnings -l '" + path + "' 2>&1 >/dev/null");
         EXPECT_EQ(output.status, 0) << page;
         EXPECT_EQ(output.text, "") << page;
+    }
+}
+
+// The README's list of command words says what each does ("`rsf` (raid sets ...)"); one left
+// out, or named only as not built yet, would send a reader elsewhere for a command that works.
+TEST(Readme, DescribesEveryCommandWord)
+{
+    std::ifstream in(ORV_SOURCE_DIR "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty());
+    for (const std::string &command : CatalogCommands()) {
+        EXPECT_TRUE(std::regex_search(readme, std::regex("`" + command + "`\\s+\\(")))
+            << command << " is not described";
     }
 }
 
