@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "shell/CCLI.h"
-#include "sim/SimFirmwareImage.h"
-#include "sim/SimState.h"
+#include "sim/engine/SimFirmwareImage.h"
+#include "sim/store/SimState.h"
 #include "tests/e2e/SimHolding.h"
 #include "tests/sim/SimHostSupport.h"
 #include "tests/support/OutputCapture.h"
