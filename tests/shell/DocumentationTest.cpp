@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,8 +204,13 @@ TEST(Readme, DescribesEveryCommandWord)
     const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(readme.empty());
     for (const std::string &command : CatalogCommands()) {
-        EXPECT_TRUE(std::regex_search(readme, std::regex("`" + command + "`\\s+\\(")))
-            << command << " is not described";
+        bool described = false;
+        const std::string word = "`" + command + "`";
+        for (size_t at = readme.find(word); at != std::string::npos && !described; at = readme.find(word, at + 1)) {
+            const size_t next = readme.find_first_not_of(" \n", at + word.size());
+            described = next != std::string::npos && readme[next] == '(';
+        }
+        EXPECT_TRUE(described) << command << " is not described";
     }
 }
 
