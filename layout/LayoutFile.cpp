@@ -175,9 +175,13 @@ public:
 
     bool Section(const _INISECTION &section, std::string &error)
     {
-        std::string kind, name;
-        SplitSection(section.szName, kind, name);
-        where = "[" + std::string(section.szName) + "]";
+        std::string kind, name, header = section.szName;
+        // With CR LF line ends the reader drops the CR and keeps the bracket.
+        if (!header.empty() && header.back() == ']') {
+            header.pop_back();
+        }
+        SplitSection(header, kind, name);
+        where = "[" + header + "]";
         kind = Lower(kind);
         items.clear();
         for (const _INIITEM *item = section.pItem; item != nullptr; item = item->pNext) {
@@ -393,6 +397,7 @@ private:
         if (capacity == nullptr || !LayoutParseCapacity(*capacity, volume.sectors)) {
             return Bad("capacity", "decimal gigabytes, at least 0.1", error);
         }
+        volume.capacityText = *capacity;
         if (const std::string *stripe = Take("stripe")) {
             int kb = 0;
             if (!ParseInt(*stripe, 4, 128, kb) || OrvStripeCodeOfKB(kb) < 0) {

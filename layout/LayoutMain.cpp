@@ -32,7 +32,6 @@ namespace {
 constexpr uint16_t kDefaultPort = 7890;
 constexpr int kExitOk = 0;
 constexpr int kExitError = 1;
-constexpr int kExitChanges = 2;
 // A plan that keeps asking for more after this many steps is not converging.
 constexpr size_t kMaxStepsPerPlanStep = 4;
 
@@ -288,10 +287,7 @@ int Plan(CTarget &target, const COptions &options)
         }
     }
     std::fflush(stdout);
-    if (!plan.errors.empty()) {
-        return kExitError;
-    }
-    return plan.steps.empty() ? kExitOk : kExitChanges;
+    return LayoutPlanStatus(plan);
 }
 
 // Progress of a wait, on standard error when it is a terminal.

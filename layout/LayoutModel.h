@@ -41,6 +41,7 @@ struct CLayoutVolume {
     std::vector<std::string> raidSets;  // one, or 2 to 8 for Raid30/50/60
     int level = 5;                      // 0, 1, 3, 5, 6, 30, 50, 60
     uint64_t sectors = 0;               // capacity
+    std::string capacityText;           // as the file gives it, for plan lines
     std::optional<int> stripeKB;        // 4 .. 128
     std::optional<bool> cache;          // write back
     std::optional<bool> tag;            // tagged queuing

@@ -30,6 +30,11 @@ std::string DrivesText(const std::vector<CLayoutDrive> &drives)
     return drives.empty() ? "none" : LayoutDriveListText(drives);
 }
 
+std::string CapacityText(const CLayoutVolume &volume)
+{
+    return volume.capacityText.empty() ? LayoutCapacityText(volume.sectors) : volume.capacityText;
+}
+
 bool Contains(const std::vector<CLayoutDrive> &drives, const CLayoutDrive &drive)
 {
     return std::find(drives.begin(), drives.end(), drive) != drives.end();
@@ -431,7 +436,7 @@ private:
                 continue;
             }
             std::string text = "create volume " + Quoted(volume.name) + " " + OnText(volume) + ": " +
-                               LayoutLevelText(volume.level) + ", " + LayoutCapacityText(volume.sectors) + " GB";
+                               LayoutLevelText(volume.level) + ", " + CapacityText(volume) + " GB";
             if (volume.level != 3 && volume.level != 30) {
                 text += ", stripe " + std::to_string(volume.stripeKB.value_or(64)) + " KB";
             }
@@ -473,7 +478,7 @@ private:
             step.longRunning = "migration";
         }
         if (wanted.sectors != there.sectors) {
-            field("capacity", LayoutCapacityText(there.sectors) + " GB", LayoutCapacityText(wanted.sectors) + " GB");
+            field("capacity", LayoutCapacityText(there.sectors) + " GB", CapacityText(wanted) + " GB");
             step.volume.sectors = wanted.sectors;
             step.longRunning = "migration";
         }
@@ -650,6 +655,11 @@ bool CLayoutPlan::Blocked(const CLayoutPlanOptions &options) const
 {
     return std::any_of(steps.begin(), steps.end(),
                        [&](const CLayoutStep &step) { return !step.Missing(options).empty(); });
+}
+
+int LayoutPlanStatus(const CLayoutPlan &plan)
+{
+    return !plan.errors.empty() ? 1 : plan.steps.empty() ? 0 : 2;
 }
 
 CLayoutPlan LayoutMakePlan(const CLayout &wanted, const CLayout &current, const CLayoutPlanOptions &options)

@@ -66,6 +66,10 @@ struct CLayoutPlan {
     bool Blocked(const CLayoutPlanOptions &options) const;
 };
 
+// plan's exit status: 1 when it cannot be made, 0 when there is nothing to
+// do, 2 when there are changes.
+int LayoutPlanStatus(const CLayoutPlan &plan);
+
 CLayoutPlan LayoutMakePlan(const CLayout &wanted, const CLayout &current, const CLayoutPlanOptions &options);
 
 // "Raid5", "Raid1+0", "Raid50".
