@@ -318,7 +318,9 @@ int Apply(CTarget &target, const COptions &options)
     };
     auto say = [&](const std::string &line) {
         if (!options.json) {
+            // A step at a time: a reader of a pipe sees each one as it is done.
             std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
         }
     };
     if (!plan.errors.empty()) {
