@@ -176,6 +176,7 @@ TEST(LayoutProcess, KilledApplyIsFinishedByTheNext)
     waitpid(pid, &status, 0);
     close(out[0]);
     EXPECT_EQ(first, "- delete hot spare 1:5");
+    EXPECT_EQ(Layout(sim, {"plan", file}).exitStatus, 2);
     const ProcessResult run = Layout(sim, {"apply", file});
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_EQ(Layout(sim, {"plan", file}).exitStatus, 0);
