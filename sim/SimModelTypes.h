@@ -117,7 +117,7 @@ struct CSimEnclosure {
 // What the system information record and the identify string say.
 struct CSimIdentity {
     std::string product = "Orvan RAID Subsystem";
-    std::string model;  // 8 characters, such as "ORV-1680"
+    std::string model;  // 8 characters, such as "ORV-9680"
     std::string serial;
     std::string firmware;
     std::string bootRom;

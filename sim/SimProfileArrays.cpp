@@ -68,7 +68,7 @@ void ReadDrive(CSimProfileReader &reader, const std::string &section, CSimContro
         reader.Fail(section, "a drive needs a model and a capacity");
     }
     drive.sasAddress =
-        reader.Number(section, "sas_address", 0x5000C50000A00000ull + static_cast<uint64_t>(n) * 4, UINT64_MAX);
+        reader.Number(section, "sas_address", 0x506A0D5000A00000ull + static_cast<uint64_t>(n) * 4, UINT64_MAX);
     drive.temperature = static_cast<uint8_t>(reader.Number(section, "temperature", 32, 127));
     drive.rpm = static_cast<uint16_t>(reader.Number(section, "rpm", drive.sas ? 15000 : 0, 65535));
     drive.mediaErrors = static_cast<uint32_t>(reader.Number(section, "media_errors", 0, UINT32_MAX));

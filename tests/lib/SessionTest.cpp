@@ -17,7 +17,7 @@ Bytes SystemInfoBody(uint32_t eventCount)
     std::memcpy(&body[40], "SN0001", 6);
     std::memcpy(&body[56], "V1.49 2024-01-01", 16);
     std::memcpy(&body[72], "V1.10", 5);
-    std::memcpy(&body[104], "ORV-1680", 8);
+    std::memcpy(&body[104], "ORV-9680", 8);
     body[116] = 192;
     body[117] = 168;
     body[118] = 0;
@@ -64,7 +64,7 @@ TEST(SessionTest, StartReadsAndKeepsTheSystemInformation)
     EXPECT_EQ(std::string(info.gsiSerialNumber, 6), "SN0001");
     EXPECT_EQ(std::string(info.gsiFirmwareVersion, 16), "V1.49 2024-01-01");
     EXPECT_EQ(std::string(info.gsiBootRomVersion, 5), "V1.10");
-    EXPECT_EQ(std::string(info.gsiControllerName, 8), "ORV-1680");
+    EXPECT_EQ(std::string(info.gsiControllerName, 8), "ORV-9680");
     EXPECT_EQ(info.gsiIpAddress[0], 192);
     EXPECT_EQ(info.gsiIpAddress[3], 7);
     EXPECT_EQ(info.gsiCpuSpeed, 800u);
