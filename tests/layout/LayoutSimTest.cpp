@@ -134,6 +134,7 @@ public:
 };
 
 struct ProfileCase {
+    const char *label;
     const char *profile;
     std::vector<std::vector<std::string>> changes;  // orvcli commands that take controller 1 off its profile
 };
@@ -142,6 +143,7 @@ struct ProfileCase {
 // moves or appears, a pass-through disk, and the settings it has change.
 const std::vector<ProfileCase> kProfiles = {
     {"sata",
+     "sata",
      {{"rsf", "create", "drv=6,7", "name=Fast"},
       {"vsf", "create", "raid=2", "capacity=2", "level=1", "name=Small", "cache=N"},
       {"rsf", "deletehs", "drv=5"},
@@ -155,6 +157,7 @@ const std::vector<ProfileCase> kProfiles = {
       {"snmp", "community", "p=ops"},
       {"snmp", "ipaddr2", "p=10.0.0.9"}}},
     {"sas",
+     "sas",
      {{"rsf", "create", "drv=13,14", "name=Fast"},
       {"vsf", "create", "raid=2", "capacity=2", "level=1", "name=Small", "tag=N"},
       {"rsf", "deletehs", "drv=5"},
@@ -163,12 +166,22 @@ const std::vector<ProfileCase> kProfiles = {
       {"sys", "changept", "p=3"},
       {"net", "ipaddr", "p=192.168.10.99"},
       {"snmp", "location", "p=Rack 9"}}},
+    {"sas_raid50",
+     "sas",
+     {{"rsf", "create", "drv=6,7,8", "name=A"},
+      {"rsf", "create", "drv=13,14,15", "name=B"},
+      {"vsf", "create5060", "raid=2,3", "capacity=20", "level=50", "name=Span", "stripe=32"}}},
     {"old",
+     "old",
      {{"rsf", "create", "drv=3,4", "name=Fast"},
       {"vsf", "create", "raid=2", "capacity=2", "level=0", "name=Small"},
       {"rsf", "createhs", "drv=7"}}},
-    {"ext7105", {{"rsf", "create", "drv=4,5", "name=Fast"}, {"vsf", "create", "raid=1", "capacity=2", "level=1"}}},
-    {"sata-newmon", {{"rsf", "createhs", "drv=5"}, {"sys", "beeper", "p=1"}, {"snmp", "community", "p=ops"}}},
+    {"ext7105",
+     "ext7105",
+     {{"rsf", "create", "drv=4,5", "name=Fast"}, {"vsf", "create", "raid=1", "capacity=2", "level=1"}}},
+    {"sata_newmon",
+     "sata-newmon",
+     {{"rsf", "createhs", "drv=5"}, {"sys", "beeper", "p=1"}, {"snmp", "community", "p=ops"}}},
 };
 
 class LayoutRoundTrip : public ::testing::TestWithParam<ProfileCase> {};
@@ -214,7 +227,7 @@ TEST_P(LayoutRoundTrip, ExportAppliedToAFactoryControllerGivesTheSameScreens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LayoutRoundTrip, ::testing::ValuesIn(kProfiles),
-                         [](const auto &info) { return std::regex_replace(info.param.profile, std::regex("-"), "_"); });
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // A full layout for the sata profile: two raid sets with volume sets, hot
 // spares, a pass-through disk and settings.
