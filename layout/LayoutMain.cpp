@@ -24,7 +24,7 @@
 #include "layout/LayoutPlan.h"
 #include "layout/LayoutRead.h"
 #include "lib/CBaseController.h"
-#include "shell/CControllerSet.h"
+#include "lib/CControllerSet.h"
 #include "transport/EthernetInterface.h"
 
 namespace {

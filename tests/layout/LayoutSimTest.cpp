@@ -13,7 +13,7 @@
 
 #include "layout/LayoutMain.h"
 #include "shell/CCLI.h"
-#include "sim/SimState.h"
+#include "sim/store/SimState.h"
 #include "tests/e2e/SimHolding.h"
 #include "tests/sim/SimHostSupport.h"
 #include "tests/support/OutputCapture.h"
