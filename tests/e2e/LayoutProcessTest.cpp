@@ -15,6 +15,7 @@
 
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/layout/LayoutProfileChanges.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ TEST(LayoutProcess, PlanJsonValidatesAndApplyConvergesOverUdp)
     plan = Layout(sim, {"plan", file});
     EXPECT_EQ(plan.exitStatus, 0) << plan.errors;
     EXPECT_EQ(plan.output, "");
+    // --dry-run is plan.
+    const std::string back = dir.File("back.ini", "[system]\nbeeper=2\n");
+    const ProcessResult dry = Layout(sim, {"apply", "--dry-run", back});
+    EXPECT_EQ(dry.exitStatus, 2);
+    EXPECT_EQ(dry.output, "~ system beeper: 1 -> 2\n");
+    EXPECT_EQ(Layout(sim, {"plan", back}).output, dry.output);
 }
 
 TEST(LayoutProcess, AnotherModelNeedsAnyModel)
@@ -182,6 +189,45 @@ TEST(LayoutProcess, KilledApplyIsFinishedByTheNext)
     EXPECT_EQ(Layout(sim, {"plan", file}).exitStatus, 0);
 }
 
+// Over UDP on every profile: a controller taken off its profile by orvcli,
+// its export applied to a second one from the profile; orvcli then shows the
+// same screens of both, and plan finds nothing to do on either.
+class LayoutOverUdp : public ::testing::TestWithParam<LayoutProfileCase> {};
+
+TEST_P(LayoutOverUdp, ExportAppliedToAFactoryControllerGivesTheSameScreens)
+{
+    const LayoutProfileCase &c = GetParam();
+    SimProcess one, two;
+    ASSERT_TRUE(one.Start(ORVSIM_PATH, {"--profile", c.profile})) << one.Error();
+    ASSERT_TRUE(two.Start(ORVSIM_PATH, {"--profile", c.profile})) << two.Error();
+    for (const std::vector<std::string> &words : c.changes) {
+        const ProcessResult run = RunProcess(ORVCLI_PATH, one.CliArgs(words));
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+    }
+    Scratch dir;
+    const std::string file = dir.path + "/one.ini";
+    ProcessResult run = Layout(one, {"export", "-o", file});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    run = Layout(two, {"apply", file});
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    for (const std::vector<std::string> &screen : kLayoutScreens) {
+        EXPECT_EQ(WithoutProgress(RunProcess(ORVCLI_PATH, two.CliArgs(screen)).output),
+                  WithoutProgress(RunProcess(ORVCLI_PATH, one.CliArgs(screen)).output))
+            << screen[0] << " " << screen[1];
+    }
+    for (const SimProcess *sim : {&one, &two}) {
+        run = Layout(*sim, {"plan", file});
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_EQ(run.output, "");
+    }
+    run = Layout(two, {"apply", file});
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LayoutOverUdp, ::testing::ValuesIn(kLayoutProfileCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // orvlayout-demo: the first controller's export applied to the second, both
 // from the sas profile, on the simulated host's virtual clock.
 TEST(LayoutProcess, DemoCopiesOneControllerToAnother)
@@ -202,6 +248,14 @@ TEST(LayoutProcess, DemoCopiesOneControllerToAnother)
     run = RunProcess(ORVLAYOUT_DEMO_PATH, {"--ctrl", "2", "plan", file}, "", env);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_EQ(run.output, "");
+    for (const std::vector<std::string> &screen : kLayoutScreens) {
+        std::vector<std::string> first = {"curctrl=1"}, second = {"curctrl=2"};
+        first.insert(first.end(), screen.begin(), screen.end());
+        second.insert(second.end(), screen.begin(), screen.end());
+        EXPECT_EQ(WithoutProgress(RunProcess(ORVCLI_DEMO_PATH, second, "", env).output),
+                  WithoutProgress(RunProcess(ORVCLI_DEMO_PATH, first, "", env).output))
+            << screen[0] << " " << screen[1];
+    }
     run = RunProcess(ORVLAYOUT_DEMO_PATH, {"plan", file}, "", env);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.errors, "orvlayout: 2 controllers found: choose one with --ctrl N\n");

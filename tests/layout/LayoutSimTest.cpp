@@ -15,6 +15,7 @@
 #include "shell/CCLI.h"
 #include "sim/store/SimState.h"
 #include "tests/e2e/SimHolding.h"
+#include "tests/layout/LayoutProfileChanges.h"
 #include "tests/sim/SimHostSupport.h"
 #include "tests/support/OutputCapture.h"
 
@@ -59,13 +60,6 @@ std::string Cli(int controller, std::vector<std::string> words, int *status = nu
         *status = result;
     }
     return capture.Text();
-}
-
-// Background work's progress moves with the clock, not with the layout.
-std::string WithoutProgress(const std::string &screen)
-{
-    static const std::regex running(R"((Initializing|Migrating|Rebuilding|Checking)(\(\s*[0-9.]+%\))?)");
-    return std::regex_replace(screen, running, "Normal");
 }
 
 // Counts the requests a controller receives that change it, by the command
@@ -133,62 +127,11 @@ public:
     std::string path;
 };
 
-struct ProfileCase {
-    const char *label;
-    const char *profile;
-    std::vector<std::vector<std::string>> changes;  // orvcli commands that take controller 1 off its profile
-};
-
-// Each profile's free drives make a raid set with a volume set, a hot spare
-// moves or appears, a pass-through disk, and the settings it has change.
-const std::vector<ProfileCase> kProfiles = {
-    {"sata",
-     "sata",
-     {{"rsf", "create", "drv=6,7", "name=Fast"},
-      {"vsf", "create", "raid=2", "capacity=2", "level=1", "name=Small", "cache=N"},
-      {"rsf", "deletehs", "drv=5"},
-      {"rsf", "createhs", "drv=8"},
-      {"disk", "create", "drv=5", "lun=4"},
-      {"sys", "beeper", "p=1"},
-      {"sys", "diskcache", "p=2"},
-      {"net", "httpport", "p=8888"},
-      {"mail", "sender", "name=ops", "addr=ops@example.com"},
-      {"mail", "evtlevel", "p=2"},
-      {"snmp", "community", "p=ops"},
-      {"snmp", "ipaddr2", "p=10.0.0.9"}}},
-    {"sas",
-     "sas",
-     {{"rsf", "create", "drv=13,14", "name=Fast"},
-      {"vsf", "create", "raid=2", "capacity=2", "level=1", "name=Small", "tag=N"},
-      {"rsf", "deletehs", "drv=5"},
-      {"rsf", "createhs", "drv=6"},
-      {"disk", "create", "drv=15"},
-      {"sys", "changept", "p=3"},
-      {"net", "ipaddr", "p=192.168.10.99"},
-      {"snmp", "location", "p=Rack 9"}}},
-    {"sas_raid50",
-     "sas",
-     {{"rsf", "create", "drv=6,7,8", "name=A"},
-      {"rsf", "create", "drv=13,14,15", "name=B"},
-      {"vsf", "create5060", "raid=2,3", "capacity=20", "level=50", "name=Span", "stripe=32"}}},
-    {"old",
-     "old",
-     {{"rsf", "create", "drv=3,4", "name=Fast"},
-      {"vsf", "create", "raid=2", "capacity=2", "level=0", "name=Small"},
-      {"rsf", "createhs", "drv=7"}}},
-    {"ext7105",
-     "ext7105",
-     {{"rsf", "create", "drv=4,5", "name=Fast"}, {"vsf", "create", "raid=1", "capacity=2", "level=1"}}},
-    {"sata_newmon",
-     "sata-newmon",
-     {{"rsf", "createhs", "drv=5"}, {"sys", "beeper", "p=1"}, {"snmp", "community", "p=ops"}}},
-};
-
-class LayoutRoundTrip : public ::testing::TestWithParam<ProfileCase> {};
+class LayoutRoundTrip : public ::testing::TestWithParam<LayoutProfileCase> {};
 
 TEST_P(LayoutRoundTrip, ExportAppliedToAFactoryControllerGivesTheSameScreens)
 {
-    const ProfileCase &c = GetParam();
+    const LayoutProfileCase &c = GetParam();
     CSimHostBench bench;
     COrvHostScope scope{bench.host};
     bench.AddDriverController("ORV-9001", {}, c.profile);
@@ -215,9 +158,11 @@ TEST_P(LayoutRoundTrip, ExportAppliedToAFactoryControllerGivesTheSameScreens)
                                                                                         {"snmp", "info"}}) {
         EXPECT_EQ(WithoutProgress(Cli(2, screen)), WithoutProgress(Cli(1, screen))) << screen[0] << " " << screen[1];
     }
-    run = Layout({"--ctrl", "2", "plan", file});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+    for (const char *controller : {"1", "2"}) {
+        run = Layout({"--ctrl", controller, "plan", file});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 
     ChangeLogScope changes(bench.units[1]->Engine());
     run = Layout({"--ctrl", "2", "apply", file});
@@ -226,7 +171,7 @@ TEST_P(LayoutRoundTrip, ExportAppliedToAFactoryControllerGivesTheSameScreens)
     EXPECT_TRUE(changes.log.changes.empty()) << "command 0x" << std::hex << int(changes.log.changes[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, LayoutRoundTrip, ::testing::ValuesIn(kProfiles),
+INSTANTIATE_TEST_SUITE_P(Profiles, LayoutRoundTrip, ::testing::ValuesIn(kLayoutProfileCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // A full layout for the sata profile: two raid sets with volume sets, hot
