@@ -279,6 +279,29 @@ TEST(LayoutFaults, RefusedStepStopsTheApply)
                        "not done: ~ system beeper: 2 -> 1\n");
 }
 
+// Steps that need a volume set at rest wait for the controller's work: the
+// expansion migrates the volume set, whose change then waits for the
+// migration to end (on the virtual clock, at once).
+TEST(LayoutWaits, ChangeAfterExpansionWaitsForTheMigration)
+{
+    ScratchFolder folder;
+    const std::string file = folder.File("grow.ini", "[raidset \"Raid Set # 000\"]\ndrv=1,2,3,4,6\n"
+                                                     "[volume \"Volume---VOL#000\"]\nraid=Raid Set # 000\n"
+                                                     "level=5\ncapacity=400\ncache=N\n");
+    CSimHostBench bench;
+    COrvHostScope scope{bench.host};
+    bench.AddDriverController("ORV-9001", {}, "sata");
+    const uint64_t start = bench.virtualHost.NowMicros();
+    const LayoutRun run = Layout({"apply", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "~ expand raid set \"Raid Set # 000\": drives 1,2,3,4 -> 1,2,3,4,6 [long-running: expansion]\n"
+                       "~ modify volume \"Volume---VOL#000\": capacity 300 GB -> 400 GB, cache on -> off "
+                       "[long-running: migration]\n");
+    // The migration of 300 GB takes the simulated controller 150 s.
+    EXPECT_GE(bench.virtualHost.NowMicros() - start, 100'000'000u);
+    EXPECT_EQ(Layout({"plan", file}).status, 0);
+}
+
 // Changes that need an option are refused before anything is sent: a raid
 // set that loses a drive is made again, which destroys its volume set, and
 // that volume set is not in the file.
