@@ -573,7 +573,8 @@ std::string LayoutExport(const CLayout &current, const std::string &origin)
             const std::string section = "volume " + Quoted(volume.name);
             std::string raid;
             for (const std::string &set : volume.raidSets) {
-                raid += (raid.empty() ? "" : ",") + set;
+                raid += raid.empty() ? "" : ",";
+                raid += set;
             }
             const std::pair<const char *, std::string> items[] = {
                 {"raid", raid},

@@ -309,7 +309,11 @@ int Apply(CTarget &target, const COptions &options)
     }
     const CLayoutPlan first = plan;
     CLayoutApplyReport report;
+    bool loggedIn = false;
     auto finish = [&](int status) {
+        if (loggedIn) {
+            target.lib->OrvLogOut();
+        }
         if (options.json) {
             std::fputs(LayoutApplyJson(current, first, options.plan, report, {}).c_str(), stdout);
         }
@@ -350,6 +354,7 @@ int Apply(CTarget &target, const COptions &options)
                 Fail("login: " + StatusLine(status));
                 return finish(kExitError);
             }
+            loggedIn = true;
         }
     }
     const size_t limit = plan.steps.size() * kMaxStepsPerPlanStep + 8;
@@ -400,9 +405,6 @@ int Apply(CTarget &target, const COptions &options)
         }
     }
     report.converged = true;
-    if (password) {
-        target.lib->OrvLogOut();
-    }
     return finish(kExitOk);
 }
 

@@ -13,7 +13,8 @@ std::string LayoutDriveListText(const std::vector<CLayoutDrive> &drives)
 {
     std::string text;
     for (const CLayoutDrive &drive : drives) {
-        text += (text.empty() ? "" : ",") + drive.Text();
+        text += text.empty() ? "" : ",";
+        text += drive.Text();
     }
     return text;
 }

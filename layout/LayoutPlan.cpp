@@ -422,7 +422,8 @@ private:
         }
         std::string names;
         for (const std::string &set : volume.raidSets) {
-            names += (names.empty() ? "" : ", ") + Quoted(set);
+            names += names.empty() ? "" : ", ";
+            names += Quoted(set);
         }
         return "on raid sets " + names;
     }
