@@ -3,7 +3,6 @@
 // applied to a second controller of the same profile.
 #pragma once
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -63,9 +62,19 @@ inline const std::vector<std::vector<std::string>> kLayoutScreens = {
     {"net", "info"}, {"mail", "info"}, {"snmp", "info"},
 };
 
-// Background work's progress moves with the clock, not with the layout.
-inline std::string WithoutProgress(const std::string &screen)
+// Background work's progress moves with the clock, not with the layout: a
+// running state, with its percentage, reads as "Normal".
+inline std::string WithoutProgress(std::string screen)
 {
-    static const std::regex running(R"((Initializing|Migrating|Rebuilding|Checking)(\(\s*[0-9.]+%\))?)");
-    return std::regex_replace(screen, running, "Normal");
+    for (const std::string word : {"Initializing", "Migrating", "Rebuilding", "Checking"}) {
+        for (size_t at = screen.find(word); at != std::string::npos; at = screen.find(word, at)) {
+            size_t end = at + word.size();
+            if (end < screen.size() && screen[end] == '(') {
+                const size_t close = screen.find("%)", end);
+                end = close == std::string::npos ? end : close + 2;
+            }
+            screen.replace(at, end - at, "Normal");
+        }
+    }
+    return screen;
 }
