@@ -63,7 +63,8 @@ inline const std::vector<std::vector<std::string>> kLayoutScreens = {
 };
 
 // Background work's progress moves with the clock, not with the layout: a
-// running state, with its percentage, reads as "Normal".
+// running state, with its percentage, reads as "Normal", and runs of blanks
+// as one (a right-aligned state column moves with the word's length).
 inline std::string WithoutProgress(std::string screen)
 {
     for (const std::string word : {"Initializing", "Migrating", "Rebuilding", "Checking"}) {
@@ -76,5 +77,11 @@ inline std::string WithoutProgress(std::string screen)
             screen.replace(at, end - at, "Normal");
         }
     }
-    return screen;
+    std::string squeezed;
+    for (const char ch : screen) {
+        if (!(ch == ' ' && !squeezed.empty() && squeezed.back() == ' ')) {
+            squeezed += ch;
+        }
+    }
+    return squeezed;
 }
