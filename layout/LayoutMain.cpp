@@ -310,12 +310,18 @@ int Apply(CTarget &target, const COptions &options)
     const CLayoutPlan first = plan;
     CLayoutApplyReport report;
     bool loggedIn = false;
+    // Messages for standard error, and for the JSON document's errors.
+    std::vector<std::string> problems;
+    auto fail = [&](const std::string &message) {
+        Fail(message);
+        problems.push_back(message);
+    };
     auto finish = [&](int status) {
         if (loggedIn) {
             target.lib->OrvLogOut();
         }
         if (options.json) {
-            std::fputs(LayoutApplyJson(current, first, options.plan, report, {}).c_str(), stdout);
+            std::fputs(LayoutApplyJson(current, first, options.plan, report, problems).c_str(), stdout);
         }
         std::fflush(stdout);
         return status;
@@ -333,7 +339,7 @@ int Apply(CTarget &target, const COptions &options)
     if (plan.Blocked(options.plan)) {
         for (const CLayoutStep &step : plan.steps) {
             if (!step.Missing(options.plan).empty()) {
-                Fail("refused before any change: " + step.Line(options.plan));
+                fail("refused before any change: " + step.Line(options.plan));
             }
         }
         for (const CLayoutStep &step : plan.steps) {
@@ -345,13 +351,13 @@ int Apply(CTarget &target, const COptions &options)
     std::string error;
     if (!plan.steps.empty()) {
         if (!ReadPassword(options, password, error)) {
-            Fail(error);
+            fail(error);
             return finish(kExitError);
         }
         if (password) {
             const uint32_t status = target.lib->OrvChkPassword(password->data());
             if (status != ORV_SUCCESS) {
-                Fail("login: " + StatusLine(status));
+                fail("login: " + StatusLine(status));
                 return finish(kExitError);
             }
             loggedIn = true;
@@ -364,7 +370,7 @@ int Apply(CTarget &target, const COptions &options)
         const std::string line = step.Line(options.plan);
         // The controller took the step and still differs, or the plan keeps growing.
         if (line == lastLine || done >= limit || !step.Missing(options.plan).empty()) {
-            Fail(line == lastLine ? "the controller took this step and still differs from the file: " + line
+            fail(line == lastLine ? "the controller took this step and still differs from the file: " + line
                                   : "the plan does not converge; stopped before: " + line);
             for (const CLayoutStep &rest : plan.steps) {
                 report.notDone.push_back(rest.Line(options.plan));
@@ -393,13 +399,13 @@ int Apply(CTarget &target, const COptions &options)
         report.done.push_back(line);
         lastLine = line;
         if (!ReadCurrent(*target.lib, current, error)) {
-            Fail(error);
+            fail(error);
             return finish(kExitError);
         }
         plan = LayoutMakePlan(wanted, current, options.plan);
         if (!plan.errors.empty()) {
             for (const std::string &text : plan.errors) {
-                Fail(text);
+                fail(text);
             }
             return finish(kExitError);
         }
