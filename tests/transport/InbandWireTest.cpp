@@ -329,7 +329,7 @@ TEST_F(InbandTest, SilentStreamedReplyEndsWithTheTimeOut)
 {
     ASSERT_TRUE(transport.init(0));
     EXPECT_EQ(Exchange(Request(0x16, Bytes(10, 'G'))), IF_REPLY_TIMEOUT);
-    EXPECT_EQ(host.sleeps, 6001u);
+    EXPECT_EQ(host.now, 60000000u);  // the time allowed, to the microsecond
 }
 
 }  // namespace
