@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "lib/CBaseController.h"
-#include "shell/CControllerSet.h"
+#include "lib/CControllerSet.h"
 #include "transport/EthernetInterface.h"
 #include "wire/PassThrough.h"
 
