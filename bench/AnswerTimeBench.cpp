@@ -31,10 +31,10 @@
 #include "commands/COrvlibCLI.h"
 #include "console/CUtility.h"
 #include "shell/CCLI.h"
-#include "sim/SimHost.h"
-#include "sim/SimKernelDriver.h"
-#include "sim/SimPtyServer.h"
-#include "sim/SimUnit.h"
+#include "sim/front/SimPtyServer.h"
+#include "sim/host/SimHost.h"
+#include "sim/host/SimKernelDriver.h"
+#include "sim/host/SimUnit.h"
 #include "stat/StatHealth.h"
 #include "transport/LinuxCommInterface.h"
 #include "transport/LinuxPassIoctlInterface.h"
@@ -43,15 +43,6 @@
 namespace {
 
 constexpr const char *kProfile = "sas";
-
-// The controller takes answerUs to answer every request.
-void SetAnswerTime(sSimFaultOptions &faults, uint32_t answerUs)
-{
-    // Until the controller model has an answer time of its own, its held-back
-    // reply stands for it (whole milliseconds).
-    faults.delayMs = answerUs / 1000;
-    faults.delayEvery = 1;
-}
 
 double NowMs()
 {
@@ -83,7 +74,7 @@ public:
 // as the shell's only controller.
 class Rig {
 public:
-    Rig(bool serial, const sSimFaultOptions &faults) : clock(real), unit(clock, faults), host(real)
+    Rig(bool serial, const sSimFaultOptions &faults, uint32_t answerUs) : clock(real), unit(clock, faults), host(real)
     {
         host.SetLockDirectory(locks.path);
         std::string error;
@@ -91,6 +82,7 @@ public:
             std::fprintf(stderr, "orv_answer_bench: %s\n", error.c_str());
             std::exit(2);
         }
+        unit.Engine().SetAnswerTimes(sSimAnswerTimes::All(answerUs));
         if (serial) {
             if (!pty.Open(error)) {
                 std::fprintf(stderr, "orv_answer_bench: %s\n", error.c_str());
@@ -162,12 +154,10 @@ int Ratios(uint32_t answerUs, int runs)
 {
     std::printf("answer time %u us per exchange, profile %s, median of %d runs\n", answerUs, kProfile, runs);
     std::printf("%-8s %-12s %9s %10s %10s %7s\n", "path", "read", "exchanges", "wall ms", "answer ms", "ratio");
-    sSimFaultOptions faults;
-    SetAnswerTime(faults, answerUs);
     FILE *discard = std::fopen("/dev/null", "w");
     int failures = 0;
     for (const bool serial : {false, true}) {
-        Rig rig(serial, faults);
+        Rig rig(serial, {}, answerUs);
         COrvHostScope scope(rig.host);
         CCLI shell;
         OrvInterface *transport = OpenTransport(serial);
@@ -239,7 +229,7 @@ int Silent(bool serial)
     sSimFaultOptions faults;
     // The serial line's probe must still be answered.
     faults.silentAfter = serial ? 1 : 0;
-    Rig rig(serial, faults);
+    Rig rig(serial, faults, 0);
     COrvHostScope scope(rig.host);
     std::unique_ptr<OrvInterface> transport(OpenTransport(serial));
     if (!transport) {
