@@ -34,7 +34,7 @@ constexpr size_t kFirmwareImageBytes = 8u << 20;
 SimProcess &Sim()
 {
     static SimProcess sim;
-    if (!sim.Running() && !sim.Start(ORVSIM_PATH, {"--profile", "sata", "--answer-us", "0"})) {
+    if (!sim.Running() && !sim.Start(ORVSIM_PATH, {"--profile", "sata"})) {
         std::fprintf(stderr, "%s\n", sim.Error().c_str());
     }
     return sim;
