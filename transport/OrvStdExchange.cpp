@@ -14,6 +14,7 @@ void COrvPollBudget::Reset()
     nIdleSinceMicros = host.NowMicros();
     nIdleSleptMicros = 0;
     bSaidReadable = false;
+    bLookedAgain = false;
 }
 
 bool COrvPollBudget::Wait(int readable)
@@ -26,14 +27,22 @@ bool COrvPollBudget::Wait(int readable)
     const uint64_t left = std::min(nLimitMicros - elapsed, nLimitMicros - nSleptMicros);
     // A descriptor that said it was readable and then gave nothing (a line
     // hung up) would say so again at once: sleep instead of spinning.
+    // Waits on it of at most a second: the kernel lets a poll(2) overrun its
+    // time-out by a thousandth of it, which must not lengthen the exchange.
     if (readable >= 0 && !bSaidReadable) {
-        const int ready = host.WaitReadable(readable, static_cast<unsigned int>(std::min<uint64_t>(left, UINT32_MAX)));
+        const int ready = host.WaitReadable(readable, static_cast<unsigned int>(std::min<uint64_t>(left, 1000000)));
         if (ready >= 0) {
             bSaidReadable = ready == 1;
             return true;
         }
     }
     bSaidReadable = false;
+    // Right after data moved, the next piece is often on its way: one more
+    // look at once before waiting.
+    if (!bLookedAgain) {
+        bLookedAgain = true;
+        return true;
+    }
     const uint64_t idle = std::max(now - nIdleSinceMicros, nIdleSleptMicros);
     const uint64_t wait = std::clamp<uint64_t>(idle / WAIT_FRACTION, SHORTEST_WAIT_US, LONGEST_WAIT_US);
     const uint64_t step = std::min(wait, left);

@@ -296,7 +296,7 @@ TEST_F(InbandTest, StreamedRequestWritesEachPieceThenReadsUntilTheReplyIsWhole)
     host.requests.clear();
     ASSERT_EQ(Exchange(request), 3006);
     EXPECT_EQ(Reply(3006), frame);
-    EXPECT_EQ(host.sleeps, 2u);
+    EXPECT_EQ(host.sleeps, 1u);  // the first empty read is followed by another at once
 
     const auto writes = host.WithOpcode(0x3B);
     ASSERT_EQ(writes.size(), 2u);

@@ -102,8 +102,9 @@ TEST_F(StdExchangeTest, EmptyStepsGiveUpOnceTheTimeAllowedHasPassed)
             _IF_CMD_BLOCK block = Block(timeOut, request);
             EXPECT_EQ(transport.syncSend(&block), sending ? IF_SEND_TIMEOUT : IF_REPLY_TIMEOUT) << timeOut;
             EXPECT_EQ(host.NowMicros(), timeOut * 1000ull) << timeOut;
+            // A sleep between looks, but for one look again at once.
             const size_t looks = sending ? transport.sendSizes.size() : static_cast<size_t>(transport.recvCount);
-            EXPECT_EQ(looks, host.GetSleepCount() + 1) << timeOut;
+            EXPECT_EQ(looks, host.GetSleepCount() + (timeOut == 0 ? 1 : 2)) << timeOut;
             EXPECT_EQ(transport.recvCount == 0, sending) << timeOut;
         }
     }
@@ -210,9 +211,10 @@ TEST_F(StdExchangeTest, ExchangeWaitsOnTheReadableDescriptor)
         _IF_CMD_BLOCK block = Block(60000, request);
         EXPECT_EQ(silent.syncSend(&block), IF_REPLY_TIMEOUT);
         EXPECT_EQ(host.NowMicros(), 60000000u);
-        EXPECT_EQ(host.GetWaitCount(), 1u);
+        // One wait per second of it (a poll's own overrun grows with its time-out).
+        EXPECT_EQ(host.GetWaitCount(), 60u);
         EXPECT_EQ(host.GetSleepCount(), 0u);
-        EXPECT_EQ(silent.recvCount, 2);  // before the wait, and at the deadline
+        EXPECT_EQ(silent.recvCount, 61);  // before each wait, and at the deadline
     }
     ASSERT_EQ(write(line[1], "x", 1), 1);
     {
@@ -237,7 +239,7 @@ TEST_F(StdExchangeTest, FailedSendStepsAreRetriedLikeEmptyOnes)
     _IF_CMD_BLOCK block = Block(60000, request);
     EXPECT_EQ(transport.syncSend(&block), 7);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(clock.GetSleepCount(), 2u);
+    EXPECT_EQ(clock.GetSleepCount(), 1u);  // the first retry is at once
 }
 
 TEST_F(StdExchangeTest, EmptyRequestGoesStraightToReceiving)
