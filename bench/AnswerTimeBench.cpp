@@ -9,8 +9,9 @@
 // probe alone waits a fixed 500 ms).
 //
 //   orv_answer_bench [--answer-us N] [--runs N]
-//       the ratios (N microseconds per answer, default 1000; the median of
-//       --runs runs, default 5)
+//       the ratios (N microseconds per answer, default 1000; the median and
+//       the best of --runs runs, default 7: on a busy machine the best shows
+//       what the waiting itself costs)
 //   orv_answer_bench --silent driver|serial
 //       one exchange with a controller that never answers, to its 60-second
 //       limit: run it under /usr/bin/time for the CPU the wait costs
@@ -152,8 +153,10 @@ int RunLine(CCLI &shell, std::vector<std::string> words)
 
 int Ratios(uint32_t answerUs, int runs)
 {
-    std::printf("answer time %u us per exchange, profile %s, median of %d runs\n", answerUs, kProfile, runs);
-    std::printf("%-8s %-12s %9s %10s %10s %7s\n", "path", "read", "exchanges", "wall ms", "answer ms", "ratio");
+    std::printf("answer time %u us per exchange, profile %s, %d runs: the median and the best\n", answerUs, kProfile,
+                runs);
+    std::printf("%-8s %-12s %9s %10s %10s %7s %7s\n", "path", "read", "exchanges", "wall ms", "answer ms", "ratio",
+                "best");
     FILE *discard = std::fopen("/dev/null", "w");
     int failures = 0;
     for (const bool serial : {false, true}) {
@@ -213,9 +216,9 @@ int Ratios(uint32_t answerUs, int runs)
             std::sort(results.begin(), results.end(), [](const Result &a, const Result &b) { return a.ms < b.ms; });
             const Result &median = results[results.size() / 2];
             const double answerMs = static_cast<double>(median.exchanges) * answerUs / 1000.0;
-            std::printf("%-8s %-12s %9llu %10.1f %10.1f %7.2f\n", serial ? "serial" : "driver", read.name,
+            std::printf("%-8s %-12s %9llu %10.1f %10.1f %7.2f %7.2f\n", serial ? "serial" : "driver", read.name,
                         static_cast<unsigned long long>(median.exchanges), median.ms, answerMs,
-                        answerMs > 0 ? median.ms / answerMs : 0.0);
+                        answerMs > 0 ? median.ms / answerMs : 0.0, answerMs > 0 ? results[0].ms / answerMs : 0.0);
             std::fflush(stdout);
         }
     }
@@ -259,7 +262,7 @@ int Silent(bool serial)
 int main(int argc, char **argv)
 {
     uint32_t answerUs = 1000;
-    int runs = 5;
+    int runs = 7;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--silent" && i + 1 < argc) {
