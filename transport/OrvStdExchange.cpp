@@ -30,9 +30,14 @@ bool COrvPollBudget::Wait(int readable)
     // Waits on it of at most a second: the kernel lets a poll(2) overrun its
     // time-out by a thousandth of it, which must not lengthen the exchange.
     if (readable >= 0 && !bSaidReadable) {
-        const int ready = host.WaitReadable(readable, static_cast<unsigned int>(std::min<uint64_t>(left, 1000000)));
+        const uint64_t wait = std::min<uint64_t>(left, 1000000);
+        const int ready = host.WaitReadable(readable, static_cast<unsigned int>(wait));
         if (ready >= 0) {
             bSaidReadable = ready == 1;
+            // On a clock that did not move, the wait still counts against the time allowed.
+            if (ready == 0 && host.NowMicros() == now) {
+                nSleptMicros += wait;
+            }
             return true;
         }
     }

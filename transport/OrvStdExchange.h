@@ -5,14 +5,15 @@
 // The block's nTimeOut bounds the wall time of the whole send and receive.
 // Between steps that move nothing the exchange waits: in poll(2) on a medium
 // that can tell when bytes arrive (the serial line), for as long as the time
-// left; otherwise (the driver's read messages, the in-band reads) by looking
-// once more at once and then sleeping a little and looking again, each sleep
-// an eighth of the time waited since data last moved, from 50 us up to 10 ms. So a reply is taken at most an
-// eighth of its controller's answer time (or 50 us) after it is there, and a
-// controller that stays silent is looked at every 10 ms after its first
-// 80 ms, hardly more often than with fixed 10 ms polls. A
-// transport whose steps wait by themselves (5 s per Ethernet step) cannot hold
-// the exchange for longer than nTimeOut either: each step is given the time left.
+// left; otherwise (the driver's read messages, the in-band reads) it looks
+// once more at once, then sleeps a little before each look, each sleep an
+// eighth of the time waited since data last moved, from 50 us up to 10 ms.
+// So a reply is taken at most an eighth of its controller's answer time (or
+// 50 us) after it is there, and a controller that stays silent is looked at
+// every 10 ms after its first 80 ms, hardly more often than with fixed 10 ms
+// polls. A transport whose steps wait by themselves (5 s per Ethernet step)
+// cannot hold the exchange for longer than nTimeOut either: each step is
+// given the time left.
 #pragma once
 
 #include <cstdint>
