@@ -44,6 +44,10 @@ public:
     static int Output(const char *format, ...) __attribute__((format(printf, 1, 2)));
     static void Msg(const char *format, ...) __attribute__((format(printf, 1, 2)));
     static void ErrMsg(const char *format, ...) __attribute__((format(printf, 1, 2)));
+    // An "ErrMsg: " line printed whole, for messages of this program's own that
+    // carry a user's text such as a path: Msg and ErrMsg keep the product's
+    // 255-character limit, which would cut the path short.
+    static void ErrMsgWhole(const std::string &text);
     static void GuiErrMsg(unsigned int status);
     // The usual ends of a command handler: the status line of a status, which is
     // then the handler's result; a usage message, with the result 1.
