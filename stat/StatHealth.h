@@ -71,6 +71,10 @@ struct CStatSensor {
     std::optional<double> value;    // rpm, volts, degrees Celsius, charge ratio (battery)
     std::optional<double> nominal;  // volts, voltages only
     std::string state;              // ok, failed, not_available, not_installed
+    // Its number among the sensors of its kind of its source, from 1, in the
+    // controller's order. Names need not be unique (three rails may all be
+    // "Power +1.80V"); kind and index are, and stay when an empty slot is left out.
+    int index = 0;
 };
 
 // The sensors of one source: the controller itself, or an enclosure of a SAS controller.

@@ -233,6 +233,8 @@ void Sensors(CJsonWriter &w, const std::vector<CStatSensorGroup> &groups)
             w.Open('{');
             w.Key("kind");
             w.String(s.kind);
+            w.Key("index");
+            w.Integer(s.index);
             w.Key("name");
             w.String(s.name);
             w.Key("state");

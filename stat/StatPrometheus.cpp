@@ -2,6 +2,7 @@
 // samples after its HELP and TYPE lines.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,8 +42,14 @@ std::string Value(double value)
     if (std::isnan(value)) {
         return "NaN";
     }
+    // The shortest form that reads back as the same number (1.808, not 1.8080000000000001).
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
     return text;
 }
 
@@ -200,7 +207,11 @@ void AddController(CExposition &e, const CStatController &c)
     }
     for (const CStatSensorGroup &g : c.sensors) {
         for (const CStatSensor &s : g.sensors) {
-            const Labels l = {{"controller", ctrl}, {"enclosure", std::to_string(g.enclosure)}, {"sensor", s.name}};
+            // The name says which sensor it is; the index keeps apart sensors of one name.
+            const Labels l = {{"controller", ctrl},
+                              {"enclosure", std::to_string(g.enclosure)},
+                              {"sensor", s.name},
+                              {"index", std::to_string(s.index)}};
             if (s.kind == "fan") {
                 if (s.value) {
                     e.Add("orv_fan_speed_rpm", l, *s.value);

@@ -249,8 +249,26 @@ std::string Numbered(const char *format, int number)
     return text;
 }
 
+// Numbers the sensors of each kind of a group from 1, in the order read.
+void NumberByKind(CStatSensorGroup &group)
+{
+    std::map<std::string, int> counts;
+    for (CStatSensor &sensor : group.sensors) {
+        sensor.index = ++counts[sensor.kind];
+    }
+}
+
+// Whether the drive slot (from 1) of a channel controller is known to be empty.
+bool EmptySlot(const std::vector<CStatDrive> &drives, int slot)
+{
+    return std::any_of(drives.begin(), drives.end(),
+                       [slot](const CStatDrive &d) { return d.where.slot == slot && !d.present; });
+}
+
 // The monitor of a channel controller, named as "hw info" names its lines.
-uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
+// The temperature of an empty drive slot, which the controller gives as 0, is
+// left out as a sensor that is not there.
+uint32_t ReadChannelMonitor(COrvlib &lib, const std::vector<CStatDrive> &drives, CStatSensorGroup &group)
 {
     char identify[kIdentifyBufferSize] = {};
     uint32_t status = lib.OrvGetIdentifyString(identify);
@@ -271,6 +289,7 @@ uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
         for (int i = 0; i < 4; ++i) {
             group.sensors.push_back(Voltage(names[i], hw.hm7Voltages[i].hmvNominal, hw.hm7Voltages[i].hmvMeasured));
         }
+        NumberByKind(group);
         return ORV_SUCCESS;
     }
     _HWMON_INFO fans{}, temps{}, volts{}, powers{}, battery{};
@@ -311,9 +330,13 @@ uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
         group.sensors.push_back(Sensor("temperature", "Controller Temp", HwValue(temps, 0)));
         firstDriveTemp = 1;
     }
+    std::vector<size_t> emptySlots;  // positions in group.sensors
     for (int k = firstDriveTemp; k < HwCount(temps); ++k) {
-        group.sensors.push_back(
-            Sensor("temperature", Numbered("HDD #%d Temp.", k - firstDriveTemp + 1), HwValue(temps, k)));
+        const int slot = k - firstDriveTemp + 1;
+        if (EmptySlot(drives, slot)) {
+            emptySlots.push_back(group.sensors.size());
+        }
+        group.sensors.push_back(Sensor("temperature", Numbered("HDD #%d Temp.", slot), HwValue(temps, k)));
     }
     for (int i = 0; i < HwCount(powers); ++i) {
         const bool ok = HwValue(powers, i) != 0;
@@ -322,6 +345,10 @@ uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
     }
     for (int i = 0; i < HwCount(battery); ++i) {
         group.sensors.push_back(Battery("Battery Status", HwValue(battery, i)));
+    }
+    NumberByKind(group);
+    for (auto at = emptySlots.rbegin(); at != emptySlots.rend(); ++at) {
+        group.sensors.erase(group.sensors.begin() + static_cast<std::ptrdiff_t>(*at));
     }
     return ORV_SUCCESS;
 }
@@ -356,6 +383,7 @@ void AddEnclosureSensors(const sSENSORS &s, CStatSensorGroup &group)
     for (int i = 0; i < count(s.ssBattery); ++i) {
         group.sensors.push_back(Battery(SensorName(s.ssBattery.sgNames[i]), s.ssBattery.sgValues[i]));
     }
+    NumberByKind(group);
 }
 
 // The controller's own monitor and every enclosure of a SAS controller.
@@ -651,7 +679,7 @@ void StatReadController(COrvlib &lib, const CStatReadOptions &options, CStatCont
     } else {
         CStatSensorGroup group;
         group.name = "Controller";
-        status = ReadChannelMonitor(lib, group);
+        status = ReadChannelMonitor(lib, out.drives, group);
         out.sensors.push_back(std::move(group));
     }
     // A controller without a monitor or an event log is still up; one that

@@ -6,13 +6,17 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "stat/StatOutput.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/stat/NodeExporter.h"
 #include "tests/stat/StatTestSupport.h"
 
 namespace {
@@ -280,17 +284,73 @@ TEST(StatPrometheus, PromtoolAcceptsTheMetricsOfEveryProfile)
     EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
     for (const char *sample : {
              "orv_up{controller=\"6\"} 1\n",
-             "orv_power_supply_ok{controller=\"2\",enclosure=\"2\",sensor=\"Power Supply 2\"} 0\n",
+             "orv_power_supply_ok{controller=\"2\",enclosure=\"2\",sensor=\"Power Supply 2\",index=\"2\"} 0\n",
              "orv_drive_temperature_celsius{controller=\"2\",enclosure=\"1\",slot=\"1\"} 38\n",
              "orv_raid_set_capacity_bytes{controller=\"1\",raid_set=\"1\"} 2000431448064\n",
              "orv_volume_work_progress_ratio{controller=\"6\",volume=\"1\",work=\"rebuilding\"} ",
-             "orv_battery_charge_ratio{controller=\"5\",enclosure=\"0\",sensor=\"Battery Status\"} 0.87\n",
-             "orv_voltage_volts{controller=\"4\",enclosure=\"0\",sensor=\"Power +12.00V\"} 12.048\n",
-             "orv_fan_speed_rpm{controller=\"3\",enclosure=\"0\",sensor=\"Fan#1\"} 4218\n",
+             "orv_battery_charge_ratio{controller=\"5\",enclosure=\"0\",sensor=\"Battery Status\",index=\"1\"} 0.87\n",
+             "orv_voltage_volts{controller=\"4\",enclosure=\"0\",sensor=\"Power +12.00V\",index=\"1\"} 12.048\n",
+             "orv_fan_speed_rpm{controller=\"3\",enclosure=\"0\",sensor=\"Fan#1\",index=\"1\"} 4218\n",
              "# TYPE orv_scrape_duration_seconds gauge\norv_scrape_duration_seconds ",
+             // Three rails of one name, kept apart by their index.
+             "orv_voltage_volts{controller=\"1\",enclosure=\"0\",sensor=\"Power +1.80V\",index=\"5\"} 1.808\n"
+             "orv_voltage_volts{controller=\"1\",enclosure=\"0\",sensor=\"Power +1.80V\",index=\"6\"} 1.792\n"
+             "orv_voltage_volts{controller=\"1\",enclosure=\"0\",sensor=\"Power +1.80V\",index=\"7\"} 1.824\n",
+             "orv_temperature_celsius{controller=\"3\",enclosure=\"0\",sensor=\"HDD #4 Temp.\",index=\"5\"} 35\n"
+             "orv_temperature_celsius{controller=\"3\",enclosure=\"0\",sensor=\"HDD #6 Temp.\",index=\"7\"} 33\n",
          }) {
         EXPECT_NE(text.find(sample), std::string::npos) << sample;
     }
+    // An empty drive slot (slot 5 of the old profile) has no temperature sensor, not one at 0.
+    EXPECT_EQ(text.find("controller=\"3\",enclosure=\"0\",sensor=\"HDD #5 Temp.\""), std::string::npos);
+}
+
+// Debian's node_exporter reads the textfile of every profile (one host with
+// all of them) and serves every series of it: a series given twice, a label
+// value its parser refuses or a broken line would make it drop the file.
+TEST(StatPrometheus, NodeExporterServesEverySeriesOfEveryProfile)
+{
+    ASSERT_STRNE(NODE_EXPORTER_PATH, "")
+        << "prometheus-node-exporter is missing: scripts/setup installs it (Debian package prometheus-node-exporter)";
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<std::string> args;
+    for (const char *profile : kProfiles) {
+        sims.push_back(StartSim({"--profile", profile}));
+        args.insert(args.end(), {"--ctrl", Target(*sims.back())});
+    }
+    sims.push_back(StartSim({"--profile", "sata", "--fail-drive", "2"}));
+    args.insert(args.end(), {"--ctrl", Target(*sims.back())});
+    ScratchDir dir;
+    args.insert(args.end(), {"prometheus", "--textfile", dir.File("orvstat.prom")});
+    const ProcessResult written = Stat(args);
+    ASSERT_EQ(written.exitStatus, 0) << written.errors;
+    const std::string text = ReadText(dir.File("orvstat.prom"));
+    const auto samples = ParseSamples(text);
+
+    NodeExporter exporter;
+    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.path)) << exporter.Error();
+    std::string body;
+    EXPECT_EQ(exporter.Scrape(body), 200) << body;
+    exporter.Stop();
+    std::map<std::string, double> served;
+    for (const auto &[series, value] : ParseSamples(body)) {
+        served[series] = value;
+    }
+    EXPECT_EQ(served.count("node_textfile_scrape_error{}"), 1u) << body;
+    EXPECT_EQ(served["node_textfile_scrape_error{}"], 0) << exporter.Log();
+    EXPECT_EQ(exporter.Log().find("level=error"), std::string::npos) << exporter.Log();
+
+    std::set<std::string> seen;
+    for (const auto &[series, value] : samples) {
+        EXPECT_TRUE(seen.insert(series).second) << "given twice: " << series;
+        const auto found = served.find(series);
+        if (found == served.end()) {
+            ADD_FAILURE() << "not served: " << series;
+        } else if (!(std::isnan(value) && std::isnan(found->second))) {
+            EXPECT_EQ(found->second, value) << series;
+        }
+    }
+    EXPECT_GT(samples.size(), 100u) << text;
 }
 
 // Names come from the controller: quotes and backslashes in them must be

@@ -166,17 +166,31 @@ def reading_text(reading, screen_value):
 
 def check_hw(controller, screen):
     groups = {g.get("enclosure", 0): g for g in controller["sensors"]}
+    empty_slots = {d["slot"] for d in controller["drives"] if not d["present"] and "enclosure" not in d}
     for section, lines in hw_sections(screen).items():
         group = groups.get(section)
         if group is None:
             problem("hw info shows section %d, json has none" % section)
             continue
-        # Several sensors may share a name: they are matched in order.
+        # Several sensors may share a name: they are matched in order. The
+        # numbers of each kind rise in that order (an empty slot leaves a gap).
         readings = {}
+        last = {}
         for reading in group["readings"]:
             readings.setdefault(normal_name(reading["name"]), []).append(reading)
+            if reading["index"] <= last.get(reading["kind"], 0):
+                problem("section %d: json reading %r numbered out of order" % (section, reading))
+            last[reading["kind"]] = reading["index"]
         seen = {}
         for name, value in lines:
+            # An empty drive slot's temperature (0 on the screen) is no reading.
+            slot = re.match(r"^HDD#(\d+)Temp\.$", name)
+            if slot and int(slot.group(1)) in empty_slots:
+                if value != "0":
+                    problem("hw info section %d shows %r for an empty slot: %r" % (section, name, value))
+                if any(r["name"].replace(" ", "") == name for r in group["readings"]):
+                    problem("section %d: json has a reading for the empty slot %r" % (section, name))
+                continue
             index = seen.get(name, 0)
             seen[name] = index + 1
             if index >= len(readings.get(name, [])):
