@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -197,6 +198,24 @@ bool ParseOptions(int argc, char **argv, COptions &options, std::string &error)
     return true;
 }
 
+// Whether the words ask for check, wherever it stands: a word "check" that is
+// not the value of an option. A usage error is then reported as a check
+// result, which is what a monitoring system shows.
+bool AsksForCheck(int argc, char **argv)
+{
+    static const char *const valued[] = {"--ctrl", "--events", "--textfile", "--temp-warning", "--jobs"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "check") {
+            return true;
+        }
+        if (std::find(std::begin(valued), std::end(valued), word) != std::end(valued)) {
+            ++i;
+        }
+    }
+    return false;
+}
+
 const char *ReachedWord(int sourceType)
 {
     switch (sourceType) {
@@ -330,8 +349,13 @@ int OrvStatMain(int argc, char **argv)
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "orvstat: %s (see orvstat --help)\n", error.c_str());
-        // A monitoring plugin reports a usage error as UNKNOWN.
-        return options.mode == Mode::Check ? STAT_UNKNOWN : 2;
+        if (!AsksForCheck(argc, argv)) {
+            return 2;
+        }
+        // A monitoring plugin reports a usage error as UNKNOWN, on the status line.
+        std::printf("ORVAN UNKNOWN - orvstat: %s\n", error.c_str());
+        std::fflush(stdout);
+        return STAT_UNKNOWN;
     }
     if (options.help) {
         std::fputs(kUsage, stdout);

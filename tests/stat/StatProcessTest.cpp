@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OrvVersion.h"
 #include "stat/StatOutput.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
@@ -198,14 +199,43 @@ TEST(StatCheck, ExitStatusFollowsTheControllersHealth)
     }
 }
 
+// A monitoring system shows standard output: a usage error of check is an
+// UNKNOWN status line there, wherever the verb stands among the options.
 TEST(StatCheck, UsageErrorsAreUnknownForCheckAndTwoOtherwise)
 {
-    const ProcessResult check = Stat({"check", "--ctrl", "300.1.1.1"});
-    EXPECT_EQ(check.exitStatus, 3);
-    EXPECT_NE(check.errors.find("orvstat: bad controller 300.1.1.1"), std::string::npos) << check.errors;
-    EXPECT_EQ(Stat({"json", "--events", "-1"}).exitStatus, 2);
-    EXPECT_EQ(Stat({"json", "--textfile", "/tmp/x.prom"}).exitStatus, 2);
-    EXPECT_EQ(Stat({}).exitStatus, 2);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *message;  // on standard error, and in the status line for check
+    };
+    const Case cases[] = {
+        {{"check", "--ctrl", "300.1.1.1"},
+         3,
+         "orvstat: bad controller 300.1.1.1 (a number, or an IPv4 address with an optional :PORT)"},
+        {{"--ctrl", "300.1.1.1", "check"},
+         3,
+         "orvstat: bad controller 300.1.1.1 (a number, or an IPv4 address with an optional :PORT)"},
+        {{"--bogus", "check"}, 3, "orvstat: unknown option --bogus"},
+        {{"check", "--events"}, 3, "orvstat: --events needs a value"},
+        {{"--textfile", "/tmp/x.prom", "check"}, 3, "orvstat: --textfile goes with prometheus only"},
+        {{"json", "check"}, 3, "orvstat: only one of json, prometheus and check"},
+        {{"--temp-warning", "hot", "check"}, 3, "orvstat: bad temperature hot"},
+        {{"json", "--events", "-1"}, 2, "orvstat: bad event count -1"},
+        {{"json", "--textfile", "/tmp/x.prom"}, 2, "orvstat: --textfile goes with prometheus only"},
+        {{"--textfile", "check", "json"}, 2, "orvstat: --textfile goes with prometheus only"},
+        {{}, 2, "orvstat: no command (json, prometheus or check)"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = testing::PrintToString(c.args);
+        const ProcessResult result = Stat(c.args);
+        EXPECT_EQ(result.exitStatus, c.status) << what;
+        EXPECT_EQ(result.errors, std::string(c.message) + " (see orvstat --help)\n") << what;
+        if (c.status == 3) {
+            EXPECT_EQ(result.output, "ORVAN UNKNOWN - " + std::string(c.message) + "\n") << what;
+        } else {
+            EXPECT_EQ(result.output, "") << what;
+        }
+    }
     const ProcessResult help = Stat({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.output.rfind("Usage: orvstat ", 0), 0u) << help.output;
@@ -374,6 +404,19 @@ TEST(StatPrometheus, LabelValuesAreEscaped)
     WriteText(dir.File("m.prom"), text);
     const ProcessResult lint = Promtool(dir.File("m.prom"));
     EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
+}
+
+// Every program names itself and the package version first, as packagers and
+// bug reports expect.
+TEST(Programs, VersionIsThePackageVersion)
+{
+    const std::pair<const char *, const char *> programs[] = {
+        {"orvcli", ORVCLI_PATH}, {"orvsim", ORVSIM_PATH}, {"orvstat", ORVSTAT_PATH}, {"orvproxy", ORVPROXY_PATH}};
+    for (const auto &[name, path] : programs) {
+        const ProcessResult result = RunProcess(path, {"--version"});
+        EXPECT_EQ(result.exitStatus, 0) << name;
+        EXPECT_EQ(result.output.rfind(std::string(name) + " " + ORV_VERSION, 0), 0u) << result.output;
+    }
 }
 
 }  // namespace
