@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stat/StatOutput.h"
+#include "stat/StatText.h"
 
 namespace {
 
@@ -160,6 +161,6 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
                   "drives_failed=%d;0;;0 sensors_failed=%d;;0;0 drive_temp_max=%d;%d;;",
                   controllers.size(), up, raidSets, degraded, volumes, degradedVolumes, working, drives, failedDrives,
                   failedSensors, hottest, options.driveTempWarning);
-    result.line = std::string("ORVAN ") + StatusWord(result.status) + " - " + reason + " | " + perf + "\n";
+    result.line = std::string("ORVAN ") + StatusWord(result.status) + " - " + StatText(reason) + " | " + perf + "\n";
     return result;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "stat/StatOutput.h"
+#include "stat/StatText.h"
 
 namespace {
 
@@ -11,10 +12,12 @@ class CJsonWriter {
 public:
     std::string text;
 
+    // Texts follow StatText's rule, so the document is valid UTF-8 whatever
+    // bytes a record held; JSON then needs only quotes and backslashes escaped.
     void String(const std::string &value)
     {
         text += '"';
-        for (unsigned char c : value) {
+        for (char c : StatText(value)) {
             switch (c) {
             case '"':
                 text += "\\\"";
@@ -23,14 +26,7 @@ public:
                 text += "\\\\";
                 break;
             default:
-                if (c < 0x20 || c >= 0x7F) {
-                    // Records hold single-byte text of no known encoding: keep JSON pure ASCII.
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    text += escaped;
-                } else {
-                    text += static_cast<char>(c);
-                }
+                text += c;
             }
         }
         text += '"';

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stat/StatOutput.h"
+#include "stat/StatText.h"
 
 namespace {
 
@@ -20,10 +21,12 @@ struct CFamily {
     std::vector<std::string> samples;
 };
 
+// Label values follow StatText's rule (the text format must be UTF-8), then
+// the format's own escapes.
 std::string Escape(const std::string &value)
 {
     std::string out;
-    for (char c : value) {
+    for (char c : StatText(value)) {
         if (c == '\\') {
             out += "\\\\";
         } else if (c == '"') {

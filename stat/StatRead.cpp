@@ -14,6 +14,7 @@
 #include "lib/COrvlib.h"
 #include "lib/OrvEventText.h"
 #include "stat/StatHealth.h"
+#include "stat/StatText.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ std::string FieldText(const char *field, size_t width)
     while (start < text.size() && text[start] == ' ') {
         ++start;
     }
-    // Control bytes would make JSON and label values awkward; a record never should hold them.
-    std::string clean;
-    for (char c : text.substr(start)) {
-        clean += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
-    return clean;
+    return StatText(std::string_view(text).substr(start));
 }
 
 std::string Failure(const char *what, uint32_t status)

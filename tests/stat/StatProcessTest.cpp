@@ -406,6 +406,68 @@ TEST(StatPrometheus, LabelValuesAreEscaped)
     EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
 }
 
+// Names of every kind, made with orvcli: valid UTF-8 comes out as it is,
+// a control character as "?", a byte that is no UTF-8 as "\xHH", the same in
+// the JSON document (which validates against the schema) and in the label
+// values (which promtool and node_exporter accept).
+TEST(StatNames, EveryKindOfNameIsKeptOrMarkedTheSameInEveryOutput)
+{
+    ASSERT_STRNE(PROMTOOL_PATH, "");
+    ASSERT_STRNE(NODE_EXPORTER_PATH, "");
+    auto sim = StartSim({"--profile", "sata"});
+    struct Name {
+        const char *drives;
+        std::string bytes;
+        const char *json;   // as it stands in the JSON text
+        const char *label;  // as it stands in a label value
+    };
+    const Name names[] = {
+        {"drv=6",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e\"x\"\\",
+         "\"Gr\xC3\xB6\xC3\x9F"
+         "e\\\"x\\\"\\\\\"",
+         "name=\"Gr\xC3\xB6\xC3\x9F"
+         "e\\\"x\\\"\\\\\""},
+        {"drv=7",
+         "A\xFF"
+         "B\x01"
+         "C\xC3",
+         "\"A\\\\xFFB?C\\\\xC3\"", "name=\"A\\\\xFFB?C\\\\xC3\""},
+    };
+    for (const Name &name : names) {
+        const ProcessResult made =
+            RunProcess(ORVCLI_PATH, sim->CliArgs({"rsf", "create", name.drives, "name=" + name.bytes}));
+        ASSERT_EQ(made.exitStatus, 0) << made.output;
+    }
+    ScratchDir dir;
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    WriteText(dir.File("stat.json"), json.output);
+    const ProcessResult valid = CheckJson(dir, dir.File("stat.json"));
+    EXPECT_EQ(valid.exitStatus, 0) << valid.output << valid.errors;
+    const ProcessResult written = Stat({"--ctrl", Target(*sim), "prometheus", "--textfile", dir.File("orvstat.prom")});
+    ASSERT_EQ(written.exitStatus, 0) << written.errors;
+    const std::string metrics = ReadText(dir.File("orvstat.prom"));
+    for (const Name &name : names) {
+        EXPECT_NE(json.output.find(std::string("\"name\":") + name.json), std::string::npos) << name.json;
+        EXPECT_NE(metrics.find(name.label), std::string::npos) << name.label << "\n" << metrics;
+    }
+    const ProcessResult lint = Promtool(dir.File("orvstat.prom"));
+    EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors;
+    NodeExporter exporter;
+    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.path)) << exporter.Error();
+    std::string body;
+    EXPECT_EQ(exporter.Scrape(body), 200);
+    exporter.Stop();
+    EXPECT_NE(body.find("node_textfile_scrape_error 0\n"), std::string::npos) << body;
+    EXPECT_NE(
+        body.find(
+            "orv_raid_set_info{controller=\"1\",name=\"A\\\\xFFB?C\\\\xC3\",raid_set=\"3\",state=\"normal\"} 1\n"),
+        std::string::npos)
+        << body << exporter.Log();
+}
+
 // Every program names itself and the package version first, as packagers and
 // bug reports expect.
 TEST(Programs, VersionIsThePackageVersion)
