@@ -87,6 +87,9 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
             if (v.state == "failed" || v.state == "degraded" || v.state == "need_rebuild") {
                 ++degradedVolumes;
                 problems.push_back({STAT_CRITICAL, vol + v.state});
+            } else if (v.state == "unknown") {
+                // State bits of no known meaning ("Unknown" on "vsf info"): someone should look.
+                problems.push_back({STAT_WARNING, vol + "in an unknown state"});
             } else if (v.work == "rebuilding" || v.work == "migrating") {
                 ++working;
                 char progress[16];

@@ -13,8 +13,10 @@
 
 #include "lib/COrvlib.h"
 #include "lib/OrvEventText.h"
+#include "lib/OrvHealth.h"
 #include "stat/StatHealth.h"
 #include "stat/StatText.h"
+#include "stat/StatWords.h"
 
 namespace {
 
@@ -84,78 +86,14 @@ std::string VolumeLevel(const sGUI_VOLUMESET &volume, bool jbod)
     return level < std::size(ordinary) ? ordinary[level] : "unknown";
 }
 
-// The volume state word, in the order "vsf info" picks its state text.
-void VolumeState(const sGUI_VOLUMESET &volume, CStatVolume &out)
-{
-    const uint32_t state = volume.gvsState;
-    out.work = "none";
-    if (state == 0) {
-        out.state = volume.gvsDegraded != 0 ? "degraded" : "normal";
-        return;
-    }
-    static const struct {
-        uint32_t bit;
-        const char *word;
-        bool running;
-    } states[] = {
-        {GUI_VOL_INITIALIZING, "initializing", true},  {GUI_VOL_FAILED, "failed", false},
-        {GUI_VOL_MIGRATING, "migrating", true},        {GUI_VOL_REBUILDING, "rebuilding", true},
-        {GUI_VOL_NEED_INIT, "need_init", false},       {GUI_VOL_NEED_MIGRATE, "need_migrate", false},
-        {GUI_VOL_NEED_REBUILD, "need_rebuild", false}, {GUI_VOL_CHECKING, "checking", true},
-        {GUI_VOL_NEED_CHECK, "need_check", false},
-    };
-    for (const auto &entry : states) {
-        if ((state & entry.bit) == 0) {
-            continue;
-        }
-        out.state = entry.word;
-        if (entry.running) {
-            out.work = entry.word;
-            out.progress = std::min(1.0, volume.gvsProgress / 1000.0);
-        }
-        return;
-    }
-    out.state = volume.gvsDegraded != 0 ? "degraded" : "normal";
-}
-
-// The raid-set state word, in the order "rsf info" picks its state text.
-std::string RaidSetState(const sGUI_RAIDSET &raidSet, uint32_t volumeStates, bool allFailed)
-{
-    if ((raidSet.grsState & GUI_RAIDSET_COMPLETE) == 0) {
-        return "incomplete";
-    }
-    if (allFailed) {
-        return "failed";
-    }
-    if (raidSet.grsDegraded != 0) {
-        return "degraded";
-    }
-    if (volumeStates & (GUI_VOL_INITIALIZING | GUI_VOL_NEED_INIT)) {
-        return "initializing";
-    }
-    if (volumeStates & (GUI_VOL_MIGRATING | GUI_VOL_NEED_MIGRATE)) {
-        return "migrating";
-    }
-    if (volumeStates & GUI_VOL_REBUILDING) {
-        return "rebuilding";
-    }
-    if (volumeStates & GUI_VOL_CHECKING) {
-        return "checking";
-    }
-    if (volumeStates & GUI_VOL_NEED_REBUILD) {
-        return "degraded";
-    }
-    return "normal";
-}
-
+// Usage and state as "disk info" classifies them (lib/OrvHealth.h).
 void DescribeDrive(const sGUI_PHY_DRV &drive, bool sasController, CStatDrive &out)
 {
-    const uint16_t flags = drive.gpdFlags;
-    out.present = (flags & 0xFF) != 0;
-    out.state = "normal";
+    const OrvDriveUsage usage = OrvDriveUsageOf(drive);
+    out.present = usage != OrvDriveUsage::Empty;
+    out.usage = StatDriveUsageWord(usage);
+    out.state = StatDriveStateWord(usage);
     if (!out.present) {
-        out.usage = "empty";
-        out.state = "empty";
         return;
     }
     out.model = FieldText(drive.gpdModelName, sizeof drive.gpdModelName);
@@ -164,27 +102,7 @@ void DescribeDrive(const sGUI_PHY_DRV &drive, bool sasController, CStatDrive &ou
     out.capacityBytes = drive.gpdCapacity * kSectorBytes;
     out.mediaErrors = drive.gpdMediaErrors;
     out.timeouts = drive.gpdTimeouts;
-    const uint16_t member = GUI_DRV_ASSIGNED | GUI_DRV_RAID_MEMBER;
-    if ((flags & member) == member && drive.gpdRaidSet != GUI_NO_RAIDSET_INDEX) {
-        out.usage = (flags & GUI_DRV_PASSTHROUGH) ? "pass_through" : "raid_set";
-    } else if (flags & GUI_DRV_PASSTHROUGH) {
-        out.usage = "pass_through";
-    } else if (flags & GUI_DRV_HOTSPARE) {
-        out.usage = "hot_spare";
-    } else if (flags & GUI_DRV_FREE) {
-        out.usage = "free";
-    } else if (flags & GUI_DRV_OFFLINE) {
-        out.usage = "offline";
-        out.state = "offline";
-    } else if (flags & GUI_DRV_FAILED) {
-        out.usage = "failed";
-        out.state = "failed";
-    } else {
-        out.usage = "none";
-    }
-    if (flags & GUI_DRV_FAILED) {
-        out.state = "failed";
-    }
+    const uint16_t flags = drive.gpdFlags;
     const bool ataDrive = !sasController || (flags & GUI_DRV_SATA_ON_SAS) != 0;
     out.temperature = ataDrive ? drive.gpdAta.adTemperature : drive.gpdSas.sdTemperature;
 }
@@ -557,9 +475,8 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
                 }
             }
         }
-        uint32_t states = 0;
+        OrvRaidSetVolumes states;
         const int volumes = std::min<int>(record.grsVolumeCount, GUI_FIRST_VOLUMES + sizeof record.grsVolumes2);
-        bool allFailed = volumes > 0;
         for (int v = 0; v < volumes; ++v) {
             const uint8_t index = RaidSetVolumeAt(record, v);
             raidSetsOfVolume[index].push_back(raidSet.number);
@@ -574,12 +491,9 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
                 }
                 volume = &read;
             }
-            states |= volume->gvsState;
-            if ((volume->gvsState & GUI_VOL_FAILED) == 0) {
-                allFailed = false;
-            }
+            states.Add(volume->gvsState);
         }
-        raidSet.state = RaidSetState(record, states, allFailed);
+        raidSet.state = StatRaidSetWord(OrvRaidSetStateOf(record, states));
         out.raidSets.push_back(std::move(raidSet));
     }
 
@@ -596,7 +510,12 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
             record.gvsStripeSize != 0) {
             volume.stripeBytes = record.gvsStripeSize * static_cast<uint32_t>(kSectorBytes);
         }
-        VolumeState(record, volume);
+        const OrvVolumeState state = OrvVolumeStateOf(record);
+        volume.state = StatVolumeWord(state);
+        volume.work = StatVolumeWorkWord(state);
+        if (OrvVolumeStateRunning(state)) {
+            volume.progress = std::min(1.0, record.gvsProgress / 1000.0);
+        }
         volume.channel = record.gvsChannel;
         volume.id = record.gvsId;
         volume.lun = record.gvsLun;

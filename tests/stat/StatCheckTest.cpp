@@ -111,6 +111,8 @@ TEST(StatCheckRules, EachProblemGivesItsStatusAndReason)
              c.volumes[0].work = "initializing";
          },
          STAT_OK, "healthy"},
+        {"volume in an unknown state", [](CStatController &c) { c.volumes[0].state = "unknown"; }, STAT_WARNING,
+         "volume set 1 (Vol/One) in an unknown state"},
         {"hot drive", [](CStatController &c) { c.drives[2].temperature = 56; }, STAT_WARNING,
          "drive at slot 3 at 56 C"},
         {"drive at the threshold", [](CStatController &c) { c.drives[2].temperature = 55; }, STAT_OK, "healthy"},
