@@ -62,7 +62,7 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
 {
     std::vector<CProblem> problems;
     int up = 0, raidSets = 0, volumes = 0, drives = 0;
-    int degraded = 0, degradedVolumes = 0, failedDrives = 0, working = 0, failedSensors = 0;
+    int degraded = 0, degradedVolumes = 0, failedDrives = 0, working = 0, failedSensors = 0, smartFailing = 0;
     int hottest = 0;
     for (const CStatController &c : controllers) {
         const std::string ctrl = "controller " + std::to_string(c.number);
@@ -107,6 +107,17 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
                 // A member that fails leaves its raid set with a missing member,
                 // reported above; a failed spare or free drive needs replacing too.
                 problems.push_back({STAT_WARNING, ctrl + " drive at " + Where(d.where) + " failed"});
+            }
+            if (d.smart && d.smart->failing > 0) {
+                ++smartFailing;
+                std::string names;
+                for (const CStatSmartAttribute &a : d.smart->attributes) {
+                    if (a.failing) {
+                        names += (names.empty() ? "" : ", ") + a.name;
+                    }
+                }
+                problems.push_back(
+                    {STAT_WARNING, ctrl + " drive at " + Where(d.where) + " S.M.A.R.T. pre-failure (" + names + ")"});
             }
             if (d.temperature) {
                 hottest = std::max(hottest, *d.temperature);
@@ -161,9 +172,9 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
     std::snprintf(perf, sizeof perf,
                   "controllers=%zu;;;0 controllers_up=%d;;;0 raid_sets=%d;;;0 raid_sets_degraded=%d;;0;0 "
                   "volume_sets=%d;;;0 volume_sets_degraded=%d;;0;0 volume_sets_working=%d;0;;0 drives=%d;;;0 "
-                  "drives_failed=%d;0;;0 sensors_failed=%d;;0;0 drive_temp_max=%d;%d;;",
+                  "drives_failed=%d;0;;0 drives_smart_failing=%d;0;;0 sensors_failed=%d;;0;0 drive_temp_max=%d;%d;;",
                   controllers.size(), up, raidSets, degraded, volumes, degradedVolumes, working, drives, failedDrives,
-                  failedSensors, hottest, options.driveTempWarning);
+                  smartFailing, failedSensors, hottest, options.driveTempWarning);
     result.line = std::string("ORVAN ") + StatusWord(result.status) + " - " + StatText(reason) + " | " + perf + "\n";
     return result;
 }

@@ -164,6 +164,40 @@ void Volumes(CJsonWriter &w, const std::vector<CStatVolume> &volumes)
     w.Close(']');
 }
 
+void Smart(CJsonWriter &w, const CStatSmart &smart)
+{
+    w.Open('{');
+    w.Key("self_test_running");
+    w.Bool(smart.selfTestRunning);
+    w.Key("failing_attributes");
+    w.Integer(smart.failing);
+    w.Key("attributes");
+    w.Open('[');
+    for (const CStatSmartAttribute &a : smart.attributes) {
+        w.Item();
+        w.Open('{');
+        w.Key("id");
+        w.Integer(a.id);
+        w.Key("name");
+        w.String(a.name);
+        w.Key("flags");
+        w.Integer(a.flags);
+        w.Key("value");
+        w.Integer(a.value);
+        w.Key("worst");
+        w.Integer(a.worst);
+        w.Key("threshold");
+        w.Integer(a.threshold);
+        w.Key("raw");
+        w.Unsigned(a.raw);
+        w.Key("failing");
+        w.Bool(a.failing);
+        w.Close('}');
+    }
+    w.Close(']');
+    w.Close('}');
+}
+
 void Drives(CJsonWriter &w, const std::vector<CStatDrive> &drives)
 {
     w.Open('[');
@@ -202,6 +236,10 @@ void Drives(CJsonWriter &w, const std::vector<CStatDrive> &drives)
             w.Unsigned(d.mediaErrors);
             w.Key("timeouts");
             w.Unsigned(d.timeouts);
+            if (d.smart) {
+                w.Key("smart");
+                Smart(w, *d.smart);
+            }
         }
         w.Close('}');
     }

@@ -44,6 +44,7 @@ const char kUsage[] = "Usage: orvstat [options] json|prometheus|check\n"
                       "  --ctrl ADDR[:PORT]  a controller reached over the network (port 7890 by default)\n"
                       "                      (--ctrl may be repeated; without it every controller found is read)\n"
                       "  --events N          newest events in the JSON document (default 20)\n"
+                      "  --no-smart          leave out the drives' S.M.A.R.T. data (two requests a drive)\n"
                       "  --textfile PATH     prometheus: replace PATH atomically instead of printing\n"
                       "  --temp-warning C    check: a drive above C degrees Celsius is a warning (default 55)\n"
                       "  --jobs N            read up to N controllers at a time (default 8)\n"
@@ -122,6 +123,10 @@ bool ParseOptions(int argc, char **argv, COptions &options, std::string &error)
         }
         if (word == "--version") {
             options.version = true;
+            continue;
+        }
+        if (word == "--no-smart") {
+            options.read.smart = false;
             continue;
         }
         if (word == "json" || word == "prometheus" || word == "check") {

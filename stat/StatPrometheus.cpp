@@ -126,6 +126,14 @@ void DeclareFamilies(CExposition &e)
     e.Declare("orv_drive_temperature_celsius", "Temperature of the drive.", "gauge");
     e.Declare("orv_drive_media_errors", "Media errors the drive has counted.", "gauge");
     e.Declare("orv_drive_timeouts", "Time-outs the drive has counted.", "gauge");
+    e.Declare("orv_drive_smart_self_test_running",
+              "1 when a S.M.A.R.T. self-test runs on the drive (its attributes are not read then), else 0.", "gauge");
+    e.Declare("orv_drive_smart_failing_attributes",
+              "S.M.A.R.T. attributes of the drive whose value is not above their threshold.", "gauge");
+    e.Declare("orv_drive_smart_attribute_value", "Normalised value of a S.M.A.R.T. attribute.", "gauge");
+    e.Declare("orv_drive_smart_attribute_worst", "Worst normalised value of a S.M.A.R.T. attribute.", "gauge");
+    e.Declare("orv_drive_smart_attribute_threshold", "Failure threshold of a S.M.A.R.T. attribute.", "gauge");
+    e.Declare("orv_drive_smart_attribute_raw", "Raw value of a S.M.A.R.T. attribute.", "gauge");
     e.Declare("orv_fan_speed_rpm", "Speed of a fan.", "gauge");
     e.Declare("orv_fan_ok", "1 when the fan turns, else 0.", "gauge");
     e.Declare("orv_voltage_volts", "Measured voltage.", "gauge");
@@ -207,6 +215,21 @@ void AddController(CExposition &e, const CStatController &c)
         }
         e.Add("orv_drive_media_errors", l, d.mediaErrors);
         e.Add("orv_drive_timeouts", l, d.timeouts);
+        if (d.smart) {
+            e.Add("orv_drive_smart_self_test_running", l, d.smart->selfTestRunning ? 1 : 0);
+            if (!d.smart->selfTestRunning) {
+                e.Add("orv_drive_smart_failing_attributes", l, d.smart->failing);
+            }
+            for (const CStatSmartAttribute &a : d.smart->attributes) {
+                Labels attribute = l;
+                attribute.emplace_back("attribute", std::to_string(a.id));
+                attribute.emplace_back("name", a.name);
+                e.Add("orv_drive_smart_attribute_value", attribute, a.value);
+                e.Add("orv_drive_smart_attribute_worst", attribute, a.worst);
+                e.Add("orv_drive_smart_attribute_threshold", attribute, a.threshold);
+                e.Add("orv_drive_smart_attribute_raw", attribute, static_cast<double>(a.raw));
+            }
+        }
     }
     for (const CStatSensorGroup &g : c.sensors) {
         for (const CStatSensor &s : g.sensors) {

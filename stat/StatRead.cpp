@@ -12,8 +12,10 @@
 #include <strings.h>
 
 #include "lib/COrvlib.h"
+#include "lib/COrvlibSMART.h"
 #include "lib/OrvEventText.h"
 #include "lib/OrvHealth.h"
+#include "lib/OrvSmart.h"
 #include "stat/StatHealth.h"
 #include "stat/StatText.h"
 #include "stat/StatWords.h"
@@ -554,9 +556,64 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
     return ORV_SUCCESS;
 }
 
+// The S.M.A.R.T. data of every drive of a channel controller, as "disk
+// smart" reads it: the attribute page, then (unless a self-test is running)
+// the threshold page. A drive that refuses leaves its data out; a controller
+// that stopped answering ends the read.
+uint32_t ReadSmart(COrvlibSMART &lib, std::vector<CStatDrive> &drives)
+{
+    for (CStatDrive &drive : drives) {
+        if (!drive.present || drive.where.slot < 1 || drive.where.slot > 32) {
+            continue;
+        }
+        const auto channel = static_cast<unsigned char>(drive.where.slot - 1);
+        uint8_t data[SMART_REPLY_SIZE] = {};
+        uint8_t thresholds[SMART_REPLY_SIZE] = {};
+        uint32_t status = lib.OrvExeSMART(SMART_READ_DATA, channel, 0, data);
+        if (status != ORV_SUCCESS) {
+            if (IsTransportFailure(status)) {
+                return status;
+            }
+            continue;
+        }
+        CStatSmart smart;
+        smart.selfTestRunning = OrvSmartSelfTestRunning(data);
+        if (!smart.selfTestRunning) {
+            status = lib.OrvExeSMART(SMART_READ_THRESHOLDS, channel, 0, thresholds);
+            if (status != ORV_SUCCESS) {
+                if (IsTransportFailure(status)) {
+                    return status;
+                }
+                continue;
+            }
+            bool seen[256] = {};
+            for (const OrvSmartAttribute &read : OrvSmartAttributes(data, thresholds)) {
+                // One series per attribute number: a page that lists one twice gives its first.
+                if (seen[read.id]) {
+                    continue;
+                }
+                seen[read.id] = true;
+                CStatSmartAttribute attribute;
+                attribute.id = read.id;
+                attribute.name = read.name;
+                attribute.flags = read.flags;
+                attribute.value = read.value;
+                attribute.worst = read.worst;
+                attribute.threshold = read.threshold;
+                attribute.raw = read.raw;
+                attribute.failing = OrvSmartAttributeFailing(read);
+                smart.failing += attribute.failing ? 1 : 0;
+                smart.attributes.push_back(std::move(attribute));
+            }
+        }
+        drive.smart = std::move(smart);
+    }
+    return ORV_SUCCESS;
+}
+
 }  // namespace
 
-void StatReadController(COrvlib &lib, const CStatReadOptions &options, CStatController &out)
+void StatReadController(COrvlibSMART &lib, const CStatReadOptions &options, CStatController &out)
 {
     const auto start = std::chrono::steady_clock::now();
     auto finish = [&](uint32_t status, const char *what) {
@@ -588,6 +645,14 @@ void StatReadController(COrvlib &lib, const CStatReadOptions &options, CStatCont
     if (status != ORV_SUCCESS) {
         finish(status, "arrays");
         return;
+    }
+    // Controllers that address drives by the channel give S.M.A.R.T. data; SAS controllers refuse it.
+    if (options.smart && !sas) {
+        status = ReadSmart(lib, out.drives);
+        if (status != ORV_SUCCESS) {
+            finish(status, "S.M.A.R.T. data");
+            return;
+        }
     }
     if (sas) {
         status = ReadSasMonitor(lib, out.sensors);

@@ -468,6 +468,77 @@ TEST(StatNames, EveryKindOfNameIsKeptOrMarkedTheSameInEveryOutput)
         << body << exporter.Log();
 }
 
+// S.M.A.R.T. data as "disk smart" shows it, on a sata controller whose
+// drive 7 has an attribute at its threshold and whose drive 6 runs a
+// self-test: the JSON agrees with the screen, the metrics count the failing
+// attribute, check warns of it, and --no-smart leaves it all out.
+TEST(StatSmart, AgreesWithDiskSmartAndTheCheckWarnsOfAPreFailure)
+{
+    ScratchDir dir;
+    std::string profile = ReadText(std::string(SIM_PROFILES_DIR) + "/sata.ini");
+    const std::string healthy = "smart=100:6,97:0,100:36,78:30,100:97";
+    ASSERT_NE(profile.find(healthy), std::string::npos);
+    // Reallocated Sector Count at 30 with its threshold 36.
+    profile.replace(profile.find(healthy), healthy.size(), "smart=100:6,97:0,30:36,78:30,100:97");
+    WriteText(dir.File("worn.ini"), profile);
+    auto sim = StartSim({"--profile", dir.File("worn.ini")});
+    const ProcessResult started = RunProcess(ORVCLI_PATH, sim->CliArgs({"disk", "sttest", "drv=6", "mode=extended"}));
+    ASSERT_EQ(started.exitStatus, 0) << started.output;
+
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    WriteText(dir.File("stat.json"), json.output);
+    SaveScreens(dir, 1, ORVCLI_PATH, {"curctrl=" + sim->Address(), sim->PortWord()});
+    const ProcessResult smart = RunProcess(ORVCLI_PATH, sim->CliArgs({"disk", "smart", "drv=1~8"}));
+    ASSERT_EQ(smart.exitStatus, 0) << smart.output;
+    ASSERT_NE(smart.output.find("pre-Failure"), std::string::npos) << smart.output;
+    WriteText(dir.File("smart1.txt"), smart.output);
+    std::vector<std::string> args = {STAT_JSON_CHECK, STAT_SCHEMA_PATH, dir.File("stat.json"), "1"};
+    for (const char *screen : {"rsf1", "vsf1", "disk1", "hw1", "smart1"}) {
+        args.push_back(dir.File(std::string(screen) + ".txt"));
+    }
+    const ProcessResult agrees = RunProcess("/usr/bin/python3", args);
+    EXPECT_EQ(agrees.exitStatus, 0) << agrees.output << agrees.errors << json.output;
+
+    const ProcessResult metrics = Stat({"--ctrl", Target(*sim), "prometheus"});
+    EXPECT_NE(
+        metrics.output.find("orv_drive_smart_failing_attributes{controller=\"1\",enclosure=\"0\",slot=\"7\"} 1\n"),
+        std::string::npos)
+        << metrics.output;
+    EXPECT_NE(metrics.output.find("orv_drive_smart_attribute_value{controller=\"1\",enclosure=\"0\",slot=\"7\","
+                                  "attribute=\"5\",name=\"Reallocated Sector Count\"} 30\n"),
+              std::string::npos);
+    EXPECT_NE(metrics.output.find("orv_drive_smart_self_test_running{controller=\"1\",enclosure=\"0\",slot=\"6\"} 1\n"),
+              std::string::npos);
+    EXPECT_EQ(metrics.output.find("slot=\"6\",attribute="), std::string::npos) << "no values during a self-test";
+
+    const ProcessResult check = Stat({"--ctrl", Target(*sim), "check"});
+    EXPECT_EQ(check.exitStatus, 1) << check.output;
+    EXPECT_EQ(check.output.rfind("ORVAN WARNING - controller 1 drive at slot 7 S.M.A.R.T. pre-failure (Reallocated "
+                                 "Sector Count) | ",
+                                 0),
+              0u)
+        << check.output;
+    EXPECT_NE(check.output.find(" drives_smart_failing=1;0;;0 "), std::string::npos) << check.output;
+
+    const ProcessResult without = Stat({"--ctrl", Target(*sim), "--no-smart", "json"});
+    EXPECT_EQ(without.output.find("\"smart\""), std::string::npos) << without.output;
+    const ProcessResult withoutMetrics = Stat({"--no-smart", "--ctrl", Target(*sim), "prometheus"});
+    EXPECT_EQ(withoutMetrics.output.find("orv_drive_smart"), std::string::npos);
+    const ProcessResult withoutCheck = Stat({"check", "--no-smart", "--ctrl", Target(*sim)});
+    EXPECT_EQ(withoutCheck.exitStatus, 0) << withoutCheck.output;
+}
+
+// A SAS controller gives no S.M.A.R.T. data: its drives have none, and it is not asked.
+TEST(StatSmart, ASasControllerHasNone)
+{
+    auto sim = StartSim({"--profile", "sas"});
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    EXPECT_NE(json.output.find("\"up\":true"), std::string::npos);
+    EXPECT_EQ(json.output.find("\"smart\""), std::string::npos);
+}
+
 // Every program names itself and the package version first, as packagers and
 // bug reports expect.
 TEST(Programs, VersionIsThePackageVersion)

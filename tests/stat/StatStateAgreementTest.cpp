@@ -71,7 +71,7 @@ struct Picture {
     CStatController Stat()
     {
         CStatController out;
-        StatReadController(cli, CStatReadOptions{0}, out);
+        StatReadController(cli, CStatReadOptions{0, false}, out);
         return out;
     }
 };
