@@ -20,7 +20,7 @@
 
 #include "OrvVersion.h"
 #include "lib/CBaseController.h"
-#include "shell/CControllerSet.h"
+#include "lib/CControllerSet.h"
 #include "transport/EthernetInterface.h"
 #include "wire/PassThrough.h"
 

@@ -191,7 +191,7 @@ TEST(EventHwCommandTest, NewerMonitorLayout)
          "CPU +1.2V           : 1.007\n"
          "DDR-II +0.9V        : 1.008\n"
          "HDD #1  Temp.       : 33\n"},
-        {"unlisted model shows every temperature as a drive's", "ORV-7130",
+        {"unlisted model shows every temperature as a drive's", "ORV-9130",
          MonitorReply({2500}, 2, {50, 40}, {0x55, 0xAA, 0x01, 0xFF}),
          "Fan#1 Speed (RPM)   : 2500\n"
          "Battery Status      : Not Installed\n"

@@ -18,7 +18,7 @@
 namespace {
 
 const std::string kDefaultControllers = "Controller#01(PCI): ORV-7151\n"
-                                        "Controller#02(PCI): ORV-1680\n";
+                                        "Controller#02(PCI): ORV-9680\n";
 
 // Each test keeps its controllers' state in a folder of its own.
 class DemoTest : public ::testing::Test {
@@ -122,8 +122,8 @@ TEST_F(DemoTest, ProfilesChooseTheControllers)
 {
     const ProcessResult result = Run({"main"}, {"ORVCLI_DEMO_PROFILES=sas, old,ext7105"});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.output, MainScreen("Controller#01(PCI): ORV-1680\n"
-                                        "Controller#02(PCI): ORV-1220\n"
+    EXPECT_EQ(result.output, MainScreen("Controller#01(PCI): ORV-9680\n"
+                                        "Controller#02(PCI): ORV-9220\n"
                                         "Controller#03(PCI): ORV-7105\n"));
     const ProcessResult missing = Run({"main"}, {"ORVCLI_DEMO_PROFILES=sata,nosuch"});
     EXPECT_EQ(missing.exitStatus, 2);
@@ -159,11 +159,11 @@ TEST_F(DemoTest, ProxyForwardsToASimulatedControllerBehindTheKernelDriver)
     const std::string http = proxy.WaitForLine("http on ");
     ProcessResult get = RunProcess("/usr/bin/snmpget",
                                    {"-v1", "-c", "public", "-On", "-r0", "-t5", "udp:" + snmp, "1.3.6.1.2.1.1.5.0"});
-    EXPECT_EQ(get.output, ".1.3.6.1.2.1.1.5.0 = STRING: \"ORV-1680-B\"\n") << get.errors;
+    EXPECT_EQ(get.output, ".1.3.6.1.2.1.1.5.0 = STRING: \"ORV-9680-B\"\n") << get.errors;
     ProcessResult page = RunProcess("/usr/bin/curl", {"-s", "-i", "--max-time", "10", "-H",
                                                       "X-Padding: " + std::string(3000, 'p'), "http://" + http + "/"});
     EXPECT_EQ(page.output.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << page.output;
-    EXPECT_NE(page.output.find("<h1>Orvan RAID Subsystem ORV-1680</h1>"), std::string::npos);
+    EXPECT_NE(page.output.find("<h1>Orvan RAID Subsystem ORV-9680</h1>"), std::string::npos);
     proxy.Stop();
     EXPECT_EQ(proxy.ExitStatus(), 0);
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimState.h"
+#include "sim/store/SimState.h"
 #include "tests/e2e/CliOnSim.h"
 
 namespace {
@@ -207,7 +207,7 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
                                "Media Error Count                  : 0\n";
     Expect({"disk", "info", "drv=1"},
            "Drive Information \n" + kRule63 +
-               "Device Type                        : SAS(5000C50001A3F101)\n"
+               "Device Type                        : SAS(506A0D5001A3F101)\n"
                "Device Location                    : Enclosure#1 SLOT 01\n"
                "Model Name                         : ORVD-300SAS                             \n"
                "Serial Number                      : 3LM0A1NC0000980\n"
@@ -220,7 +220,7 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
     // A SATA drive behind the SAS controller shows the ATA values.
     Expect({"disk", "info", "drv=7"},
            "Drive Information \n" + kRule63 +
-               "Device Type                        : SATA(5001B4D516800006)\n"
+               "Device Type                        : SATA(506A0D5516800006)\n"
                "Device Location                    : Enclosure#1 SLOT 07\n"
                "Model Name                         : ORVD-1000-NS                            \n"
                "Serial Number                      : 9QJ1AB7X       \n"

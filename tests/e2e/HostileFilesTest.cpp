@@ -113,7 +113,7 @@ TEST_F(HostileFilesTest, LockFileOfAnotherUserALinkOrOpenToAllIsNotUsed)
         // Said first, and the controller behind it is left out; the other one is still there.
         EXPECT_EQ(result.output.substr(0, result.output.find('\n') + 1),
                   "ErrMsg: Lock File /tmp/orvpassioctl2 " + c.message + "\n");
-        EXPECT_NE(result.output.find("Controller#01(PCI): ORV-1680\n"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("Controller#01(PCI): ORV-9680\n"), std::string::npos) << result.output;
         EXPECT_EQ(result.output.find("ORV-7151"), std::string::npos) << result.output;
         EXPECT_EQ(result.exitStatus, 255);  // end of input at the prompt
 

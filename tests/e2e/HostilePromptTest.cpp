@@ -306,7 +306,7 @@ TEST_F(HostilePromptTest, TenThousandRandomLinesThroughAPipe)
     // The controllers still answer, from the state the run left.
     const PipedRun after = RunPiped(ORVCLI_DEMO_PATH, dir, "exit\n", Environment(), std::chrono::seconds(30));
     EXPECT_EQ(after.exitStatus, 255) << after.output << after.errors;
-    EXPECT_NE(after.output.find("Controller#02(PCI): ORV-1680\n"), std::string::npos) << after.output;
+    EXPECT_NE(after.output.find("Controller#02(PCI): ORV-9680\n"), std::string::npos) << after.output;
 }
 
 TEST_F(HostilePromptTest, RandomLinesTypedAtATerminal)

@@ -41,7 +41,7 @@ TEST(SerialLineTest, ControllerOnThePseudoTerminalIsIdentifiedAndAnswers)
     for (int i = 0; i < 3; ++i) {
         sSYSTEM_INFO info{};
         ASSERT_EQ(controller.OrvGetSysInfo(&info), 0u);
-        EXPECT_EQ(std::string(info.gsiControllerName, 8), "ORV-1680");
+        EXPECT_EQ(std::string(info.gsiControllerName, 8), "ORV-9680");
     }
 }
 

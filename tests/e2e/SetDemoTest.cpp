@@ -136,7 +136,7 @@ TEST(SetAtThePrompt, AddsANetworkControllerThatNeedsAPassword)
                                                                    "Message: Please Wait...\n" + kOk);
     const std::string third = reports.Read("Controller03.txt");
     EXPECT_EQ(third, ReportFromScreens(prompt));
-    EXPECT_NE(third.find("ORV-1220"), std::string::npos);
+    EXPECT_NE(third.find("ORV-9220"), std::string::npos);
 }
 
 TEST(SetAtThePrompt, APasswordSetWithSysChangepwdIsNeededForChanges)

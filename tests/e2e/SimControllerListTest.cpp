@@ -86,8 +86,8 @@ TEST(SimControllerNames, ControlCharactersArePrintedAsQuestionMarks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, SimControllerList,
-                         ::testing::Values(Profile{"sata", "ORV-7151"}, Profile{"sas", "ORV-1680"},
-                                           Profile{"old", "ORV-1220"}, Profile{"ext7105", "ORV-7105"}),
+                         ::testing::Values(Profile{"sata", "ORV-7151"}, Profile{"sas", "ORV-9680"},
+                                           Profile{"old", "ORV-9220"}, Profile{"ext7105", "ORV-7105"}),
                          [](const ::testing::TestParamInfo<Profile> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,7 +81,7 @@ const ScreenCase kScreens[] = {
          "System Memory      : 256MB/533MHz/ECC\n"
          "Firmware Version   : V1.49 2010-12-02\n"
          "BOOT ROM Version   : V1.49 2010-12-02\n"
-         "Serial Number      : Y451C71510000231\n"
+         "Serial Number      : ORS7151X00000231\n"
          "Controller Name    : ORV-7151\n"
          "Current IP Address : 192.168.10.151\n" +
          kRule43 + kOk,
@@ -109,8 +109,8 @@ const ScreenCase kScreens[] = {
          "System Memory      : 512MB/533MHz/ECC\n"
          "Firmware Version   : V1.49 2010-11-18\n"
          "BOOT ROM Version   : V1.49 2010-11-18\n"
-         "Serial Number      : Y802C16800004417\n"
-         "Controller Name    : ORV-1680\n"
+         "Serial Number      : ORS9680X00004417\n"
+         "Controller Name    : ORV-9680\n"
          "Current IP Address : 192.168.10.168\n" +
          kRule43 + kOk,
      "The System Configuration\n" + kRule53 +
@@ -133,8 +133,8 @@ const ScreenCase kScreens[] = {
          "System Memory      : 128MB/266MHz/\n"
          "Firmware Version   : V1.43 2007-06-15\n"
          "BOOT ROM Version   : V1.41 2006-11-02\n"
-         "Serial Number      : Y220C12200001873\n"
-         "Controller Name    : ORV-1220\n" +
+         "Serial Number      : ORS9220X00001873\n"
+         "Controller Name    : ORV-9220\n" +
          kRule43 + kOk,
      "The System Configuration\n" + kRule53 +
          "System Beeper Setting         : Enabled\n"
@@ -169,7 +169,7 @@ const ScreenCase kScreens[] = {
          "System Memory      : 256MB/400MHz/ECC\n"
          "Firmware Version   : V1.46 2009-08-27\n"
          "BOOT ROM Version   : V1.46 2009-08-27\n"
-         "Serial Number      : Y441C71410000912\n"
+         "Serial Number      : ORS7141X00000912\n"
          "Controller Name    : ORV-7141\n"
          "Current IP Address : 192.168.10.141\n" +
          kRule43 + kOk,
@@ -417,7 +417,7 @@ TEST(NetCommand, InfoAndSettersOnEveryNetworkProfile)
                      "Telnet Port Number(7168..8191 Is Reserved) : 23\n"
                      "SMTP Port Number(7168..8191 Is Reserved)   : 25\n"
                      "Current IP Address                         : 192.168.10.151\n"
-                     "EtherNet MAC Address                       : 00-1B-4D-71-51-23\n" +
+                     "EtherNet MAC Address                       : 06-A0-D5-71-51-23\n" +
                      kRule75 + kOk},
         {"sas", "The EtherNet Information\n" + kRule75 +
                     "DHCP                                       : Disabled\n"
@@ -428,7 +428,7 @@ TEST(NetCommand, InfoAndSettersOnEveryNetworkProfile)
                     "Telnet Port Number(7168..8191 Is Reserved) : 23\n"
                     "SMTP Port Number(7168..8191 Is Reserved)   : 25\n"
                     "Current IP Address                         : 192.168.10.168\n"
-                    "EtherNet MAC Address                       : 00-1B-4D-16-80-44\n" +
+                    "EtherNet MAC Address                       : 06-A0-D5-16-80-44\n" +
                     kRule75 + kOk},
     };
     for (const NetCase &c : cases) {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "lib/CBaseController.h"
-#include "sim/SimClock.h"
-#include "sim/SimState.h"
-#include "sim/SimUnit.h"
+#include "sim/host/SimUnit.h"
+#include "sim/model/SimClock.h"
+#include "sim/store/SimState.h"
 #include "snmp/SNMP.h"
 #include "tests/fuzz/ReplyOps.h"
 #include "transport/OrvInterface.h"
@@ -195,7 +195,7 @@ bool RecordBer(const fs::path &folder)
     const SNMPMessage request(0, "public", new SNMPPDU(0xA0, 1, 0, 0, get));
     auto *values = new SNMPSequence();
     values->addSNMPObject(
-        new SNMPVariablePair(new SNMPObjectIdentifier("1.3.6.1.2.1.1.1.0"), new SNMPOctetString("ORV-1260 RAID")));
+        new SNMPVariablePair(new SNMPObjectIdentifier("1.3.6.1.2.1.1.1.0"), new SNMPOctetString("ORV-9260 RAID")));
     values->addSNMPObject(new SNMPVariablePair(new SNMPObjectIdentifier("1.3.6.1.2.1.1.3.0"), new SNMPTimeTicks(4200)));
     values->addSNMPObject(new SNMPVariablePair(new SNMPObjectIdentifier("1.3.6.1.4.1.200.1.2"), new SNMPInteger(-7)));
     const SNMPMessage response(0, "public", new SNMPPDU(0xA2, 1, 0, 0, values));

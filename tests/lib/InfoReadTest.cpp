@@ -101,7 +101,7 @@ TEST(InfoReadTest, RaidSetRecordIsDecoded)
 
 TEST(InfoReadTest, VolumeSetRecordIsDecoded)
 {
-    Bytes body = VolumeBody("ORV-1230-VOL#00", 0x3B9ACA00, 1);
+    Bytes body = VolumeBody("Scratch-Vol-001", 0x3B9ACA00, 1);
     Put32(body, 24, 1);
     Put32(body, 28, 128);
     Put32(body, 40, GUI_VOL_INITIALIZING | GUI_VOL_NEED_CHECK);
@@ -121,7 +121,7 @@ TEST(InfoReadTest, VolumeSetRecordIsDecoded)
     ctrl.Script({FakeTransport::Reply(body)});
     sGUI_VOLUMESET info;
     ASSERT_EQ(ctrl.lib.OrvGetVolSetInfo(0, &info), ORV_SUCCESS);
-    EXPECT_EQ(std::string(info.gvsName, 15), "ORV-1230-VOL#00");
+    EXPECT_EQ(std::string(info.gvsName, 15), "Scratch-Vol-001");
     EXPECT_EQ(Val(info.gvsCapacity), 0x13B9ACA00ull);
     EXPECT_EQ(Val(info.gvsDegraded), 1u);
     EXPECT_EQ(Val(info.gvsStripeSize), 128u);
@@ -172,7 +172,7 @@ TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
     EXPECT_EQ(drive.gpdAta.adTemperature, 38);
 
     Bytes sas = DriveBody("ORVD-300SS2", GUI_DRV_FREE);
-    Put32(sas, 96, 0x5000C500);
+    Put32(sas, 96, 0x506A0D50);
     Put32(sas, 100, 0x0A1B2C3D);
     Put16(sas, 104, 15000);
     Put16(sas, 106, 41);
@@ -182,7 +182,7 @@ TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
     Controller sasCtrl(kSas);
     sasCtrl.Script({FakeTransport::Reply(sas)});
     ASSERT_EQ(sasCtrl.lib.OrvSASGetPhysicalDriveInfo(0, 3, &drive), ORV_SUCCESS);
-    EXPECT_EQ(Val(drive.gpdSasAddress), 0x0A1B2C3D5000C500ull);
+    EXPECT_EQ(Val(drive.gpdSasAddress), 0x0A1B2C3D506A0D50ull);
     EXPECT_EQ(Val(drive.gpdSas.sdRotationSpeed), 15000);
     EXPECT_EQ(Val(drive.gpdSas.sdTemperature), 41);
     EXPECT_EQ(Val(drive.gpdSas.sdErrorLog[SAS_READ_TOTAL_BYTES]), 0x789ABCDEFull);
@@ -285,7 +285,7 @@ TEST(InfoReadTest, SystemInformationLongerThanTheBufferKeepsTheCachedCopy)
     ctrl.Script({FakeTransport::Reply(Bytes(2049, 0x33))});
     sSYSTEM_INFO info{};
     EXPECT_EQ(ctrl.lib.OrvGetSysInfo(&info), ORV_INVALID_DATA);
-    EXPECT_EQ(std::string(ctrl.lib.GetCachedSysInfo().gsiControllerName, 8), "ORV-1230");
+    EXPECT_EQ(std::string(ctrl.lib.GetCachedSysInfo().gsiControllerName, 8), "ORV-9230");
     EXPECT_EQ(info.gsiControllerName[0], 0);
 }
 

@@ -31,7 +31,7 @@ struct Shape {
 inline Bytes SystemInfoBody(const Shape &shape)
 {
     Bytes body(256, 0);
-    std::memcpy(&body[104], "ORV-1230", 8);
+    std::memcpy(&body[104], "ORV-9230", 8);
     body[148] = 64;  // event count
     body[174] = shape.channels;
     body[177] = shape.maxVolumeSets;

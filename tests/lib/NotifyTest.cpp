@@ -26,7 +26,7 @@ public:
         Info().gsiHasNetwork = network ? 1 : 0;
     }
     void Body(const Frame &body) { transport->answers.push_back(FakeTransport::Reply(body)); }
-    void Identify(const std::string &model = "ORV-1680")
+    void Identify(const std::string &model = "ORV-9680")
     {
         Frame body(44, 0);
         std::memcpy(body.data(), "Orvan RAID Subsystem", 20);

@@ -17,7 +17,7 @@ Bytes SystemInfoBody(uint32_t eventCount)
     std::memcpy(&body[40], "SN0001", 6);
     std::memcpy(&body[56], "V1.49 2024-01-01", 16);
     std::memcpy(&body[72], "V1.10", 5);
-    std::memcpy(&body[104], "ORV-1680", 8);
+    std::memcpy(&body[104], "ORV-9680", 8);
     body[116] = 192;
     body[117] = 168;
     body[118] = 0;
@@ -30,7 +30,7 @@ Bytes SystemInfoBody(uint32_t eventCount)
     body[149] = static_cast<unsigned char>(eventCount >> 8);
     body[150] = static_cast<unsigned char>(eventCount >> 16);
     body[151] = static_cast<unsigned char>(eventCount >> 24);
-    const unsigned char mac[6] = {0x00, 0x1B, 0x4D, 0x01, 0x02, 0x03};
+    const unsigned char mac[6] = {0x06, 0xA0, 0xD5, 0x01, 0x02, 0x03};
     std::memcpy(&body[152], mac, 6);
     body[160] = 1;   // JBOD
     body[174] = 16;  // channels
@@ -64,13 +64,13 @@ TEST(SessionTest, StartReadsAndKeepsTheSystemInformation)
     EXPECT_EQ(std::string(info.gsiSerialNumber, 6), "SN0001");
     EXPECT_EQ(std::string(info.gsiFirmwareVersion, 16), "V1.49 2024-01-01");
     EXPECT_EQ(std::string(info.gsiBootRomVersion, 5), "V1.10");
-    EXPECT_EQ(std::string(info.gsiControllerName, 8), "ORV-1680");
+    EXPECT_EQ(std::string(info.gsiControllerName, 8), "ORV-9680");
     EXPECT_EQ(info.gsiIpAddress[0], 192);
     EXPECT_EQ(info.gsiIpAddress[3], 7);
     EXPECT_EQ(info.gsiCpuSpeed, 800u);
     EXPECT_EQ(info.gsiMemorySize, 1024u);
     EXPECT_EQ(info.gsiEventCount, 256u);
-    EXPECT_EQ(info.gsiMacAddress[1], 0x1B);
+    EXPECT_EQ(info.gsiMacAddress[1], 0xA0);
     EXPECT_EQ(info.gsiJbodMode, 1);
     EXPECT_EQ(info.gsiIdeChannels, 16);
     EXPECT_EQ(info.gsiMaxVolumeSets, 128);

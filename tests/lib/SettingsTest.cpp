@@ -31,7 +31,7 @@ public:
         std::memcpy(Info().gsiFirmwareVersion, version, std::strlen(version));
     }
     void Body(const Frame &body) { transport->answers.push_back(FakeTransport::Reply(body)); }
-    // The identify string of a product and a model name such as "ORV-1680".
+    // The identify string of a product and a model name such as "ORV-9680".
     void Identify(const std::string &product, const std::string &model)
     {
         Frame body(44, 0);
@@ -39,7 +39,7 @@ public:
         std::memcpy(body.data() + 20, model.data(), std::min<size_t>(model.size(), 8));
         Body(body);
     }
-    void RaidIdentify(const std::string &model = "ORV-1680") { Identify("Orvan RAID Subsystem", model); }
+    void RaidIdentify(const std::string &model = "ORV-9680") { Identify("Orvan RAID Subsystem", model); }
     void JbodIdentify() { Identify("Orvan JBOD Subsystem", "ORV-7105"); }
     // The setup area as pages, then the end-of-data status.
     void Pages(const Frame &area)
@@ -95,7 +95,7 @@ struct CommandCase {
 
 TEST(SettingsTest, CommandSettingsSendTheirExactBytes)
 {
-    const unsigned char mac[6] = {0x00, 0x1B, 0x4D, 0xA0, 0xB1, 0xC2};
+    const unsigned char mac[6] = {0x06, 0xA0, 0xD5, 0xA0, 0xB1, 0xC2};
     const std::vector<CommandCase> cases = {
         {"serial", [](auto &c) { return c.OrvSetSerial(const_cast<char *>("SN0042")); }, 0x10,
          Bytes().u8(15).text(kSerialCode).text("SN0042" + Spaces(10))()},
@@ -106,7 +106,7 @@ TEST(SettingsTest, CommandSettingsSendTheirExactBytes)
         {"model", [](auto &c) { return c.OrvSetModel(const_cast<char *>("X1")); }, 0x12,
          Bytes().u8(8).text(kVendorCode).text(Spaces(8)).text("X1" + Spaces(6))()},
         {"mac", [&](auto &c) { return c.OrvSetMacAddr(reinterpret_cast<char *>(const_cast<unsigned char *>(mac))); },
-         0x17, Bytes().u8(8).text(kVendorCode).fill(8).u8(0x00).u8(0x1B).u8(0x4D).u8(0xA0).u8(0xB1).u8(0xC2)()},
+         0x17, Bytes().u8(8).text(kVendorCode).fill(8).u8(0x06).u8(0xA0).u8(0xD5).u8(0xA0).u8(0xB1).u8(0xC2)()},
         {"mute", [](auto &c) { return c.OrvMuteBeeper(); }, 0x30, {}},
         {"beeper", [](auto &c) { return c.OrvSetBeeper(1); }, 0x31, {1}},
         {"host mode", [](auto &c) { return c.OrvSetHostMode(0); }, 0x33, {0}},
@@ -158,7 +158,7 @@ TEST(SettingsTest, ParameterErrorsSendNothing)
         {"serial 17", [](auto &c) { return c.OrvSetSerial(const_cast<char *>("ABCDEFGHIJKLMNOPQ")); }},
         {"vendor empty", [](auto &c) { return c.OrvSetVendor(const_cast<char *>("")); }},
         {"vendor 41", [](auto &c) { return c.OrvSetVendor(const_cast<char *>(std::string(41, 'v').c_str())); }},
-        {"model 9", [](auto &c) { return c.OrvSetModel(const_cast<char *>("ORV-12345")); }},
+        {"model 9", [](auto &c) { return c.OrvSetModel(const_cast<char *>("ORV-9999A")); }},
         {"mac null", [](auto &c) { return c.OrvSetMacAddr(nullptr); }},
         {"beeper 2", [](auto &c) { return c.OrvSetBeeper(2); }},
         {"host mode 2", [](auto &c) { return c.OrvSetHostMode(2); }},
@@ -207,7 +207,7 @@ TEST(SettingsTest, IdentifyAcceptsOnlyTheMakersProducts)
         {"Orvan RAID Subsystem", ORV_SUCCESS}, {"Orvan JBOD Subsystem", ORV_SUCCESS}, {"Other RAID Subsystem", 1}};
     for (const auto &[product, expected] : cases) {
         SettingsController ctrl;
-        ctrl.Identify(product, "ORV-1680");
+        ctrl.Identify(product, "ORV-9680");
         EXPECT_EQ(ctrl.OrvIdentify(), expected) << product;
         EXPECT_EQ(ctrl.Requests().at(0), IdentifyRequest());
     }
@@ -283,8 +283,8 @@ TEST(SettingsTest, LayoutTableByModelAndBoardType)
         int table;
     };
     const std::vector<Case> cases = {
-        {"ORV-1680", 0, 128, 0}, {"ORV-1680", 7, 16, 0}, {"ORV-1880", 8, 128, 2},  {"ORV-1880", 9, 128, 2},
-        {"ORV-1880", 8, 16, 1},  {"ORV-1880", 9, 64, 1}, {"ORV-7105", 8, 128, -1}, {"ORV-7106", 0, 16, -1},
+        {"ORV-9680", 0, 128, 0}, {"ORV-9680", 7, 16, 0}, {"ORV-9880", 8, 128, 2},  {"ORV-9880", 9, 128, 2},
+        {"ORV-9880", 8, 16, 1},  {"ORV-9880", 9, 64, 1}, {"ORV-7105", 8, 128, -1}, {"ORV-7106", 0, 16, -1},
     };
     for (const Case &test : cases) {
         SettingsController ctrl;
@@ -533,7 +533,7 @@ TEST(SettingsTest, NetInfoReadsTwoPagesAndTheSystemInformation)
     area[771] = 0x01;
     SettingsController ctrl;
     const uint8_t current[4] = {192, 168, 0, 9};
-    const uint8_t mac[6] = {0, 0x1B, 0x4D, 1, 2, 3};
+    const uint8_t mac[6] = {0x06, 0xA0, 0xD5, 1, 2, 3};
     std::memcpy(ctrl.Info().gsiIpAddress, current, 4);
     std::memcpy(ctrl.Info().gsiMacAddress, mac, 6);
     ctrl.Pages(area);

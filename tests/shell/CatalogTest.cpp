@@ -90,7 +90,7 @@ TEST(CommandCatalog, MatchesTheDispatchTablesAndTheHelpTexts)
 {
     OutputCapture capture;
     CCLI shell;
-    shell.CtrlSet.Append(MakeController("ORV-1680", 1));
+    shell.CtrlSet.Append(MakeController("ORV-9680", 1));
     shell.nCurrentUseCtrlNumber = 0;
 
     Words handled;

@@ -25,7 +25,7 @@ namespace {
 std::vector<unsigned char> SysInfoBody()
 {
     sSYSTEM_INFO info{};
-    memcpy(info.gsiControllerName, "ORV-1680", 8);
+    memcpy(info.gsiControllerName, "ORV-9680", 8);
     info.gsiEventCount = 16;
     std::vector<unsigned char> body(sizeof info);
     memcpy(body.data(), &info, sizeof info);

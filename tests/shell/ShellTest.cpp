@@ -17,7 +17,7 @@ protected:
     void AddControllers(int count)
     {
         for (int i = 0; i < count; ++i) {
-            shell.CtrlSet.Append(MakeController(i == 0 ? "ORV-1680" : "ORV-1880", i == 0 ? 1 : 3));
+            shell.CtrlSet.Append(MakeController(i == 0 ? "ORV-9680" : "ORV-9880", i == 0 ? 1 : 3));
         }
         shell.nCurrentUseCtrlNumber = 0;
     }
@@ -44,8 +44,8 @@ protected:
     CCLI shell;
 };
 
-const std::string kMainScreen = MainScreen("Controller#01(PCI): ORV-1680\n"
-                                           "Controller#02(ETHERNET): ORV-1880\n");
+const std::string kMainScreen = MainScreen("Controller#01(PCI): ORV-9680\n"
+                                           "Controller#02(ETHERNET): ORV-9880\n");
 
 TEST_F(ShellTest, ParserResultsAndMessages)
 {
@@ -107,7 +107,7 @@ TEST_F(ShellTest, MainStopsAtAControllerThatDoesNotAnswer)
     shell.CtrlSet.Append(new COrvlibCLI());  // no session: no transport attached
     EXPECT_EQ(shell.ExeMAINCmd(0, nullptr), 0x11);
     std::string text = capture.Text();
-    EXPECT_NE(text.find("Controller#01(PCI): ORV-1680\nGuiErrMsg<0x11>: Invalid Interface.\n"), std::string::npos);
+    EXPECT_NE(text.find("Controller#01(PCI): ORV-9680\nGuiErrMsg<0x11>: Invalid Interface.\n"), std::string::npos);
     EXPECT_EQ(text.find("Current Controller"), std::string::npos);
 }
 

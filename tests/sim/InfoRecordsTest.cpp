@@ -19,8 +19,8 @@ struct sProfileFacts {
 
 const sProfileFacts kProfiles[] = {
     {"sata", "ORV-7151", "Orvan RAID Subsystem", 2, 16, 0, 8, 1, 1, 1, 16, 16, 256},
-    {"sas", "ORV-1680", "Orvan RAID Subsystem", 3, 0, 2, 9, 1, 1, 1, 128, 128, 256},
-    {"old", "ORV-1220", "Orvan RAID Subsystem", 1, 8, 0, 4, 0, 0, 0, 8, 16, 128},
+    {"sas", "ORV-9680", "Orvan RAID Subsystem", 3, 0, 2, 9, 1, 1, 1, 128, 128, 256},
+    {"old", "ORV-9220", "Orvan RAID Subsystem", 1, 8, 0, 4, 0, 0, 0, 8, 16, 128},
     {"ext7105", "ORV-7105", "Orvan JBOD Subsystem", 2, 5, 0, 3, 0, 0, 0, 4, 8, 64},
     {"sata-newmon", "ORV-7141", "Orvan RAID Subsystem", 2, 8, 0, 1, 1, 1, 0, 8, 16, 256},
 };
@@ -68,12 +68,12 @@ TEST(InfoRecordsTest, SystemInformationCarriesIdentityAndNetwork)
     LoadProfile("sata", model);
     CSimEngine engine(model);
     sSYSTEM_INFO info = As<sSYSTEM_INFO>(Ask(engine, ORV_CMD_SYSINFO));
-    EXPECT_EQ(Text(info.gsiSerialNumber, 16), "Y451C71510000231");
+    EXPECT_EQ(Text(info.gsiSerialNumber, 16), "ORS7151X00000231");
     EXPECT_EQ(Text(info.gsiFirmwareVersion, 16), "V1.49 2010-12-02");
     EXPECT_EQ(std::vector<uint8_t>(info.gsiIpAddress, info.gsiIpAddress + 4),
               (std::vector<uint8_t>{192, 168, 10, 151}));
     EXPECT_EQ(std::vector<uint8_t>(info.gsiMacAddress, info.gsiMacAddress + 6),
-              (std::vector<uint8_t>{0x00, 0x1B, 0x4D, 0x71, 0x51, 0x23}));
+              (std::vector<uint8_t>{0x06, 0xA0, 0xD5, 0x71, 0x51, 0x23}));
     EXPECT_EQ(+info.gsiMemorySize, 256u);
     EXPECT_EQ(+info.gsiMaxSataMode, 3);
 }
@@ -209,7 +209,7 @@ TEST(InfoRecordsTest, SasDriveRecordsByEnclosureAndSlot)
     // Request bytes: slot, then enclosure.
     sGUI_PHY_DRV sas = As<sGUI_PHY_DRV>(Ask(engine, ORV_CMD_DRIVE_INFO, {0, 0}));
     EXPECT_EQ(+sas.gpdFlags, GUI_DRV_RAID_MEMBER | GUI_DRV_ASSIGNED);
-    EXPECT_EQ(+sas.gpdSasAddress, 0x5000C50001A3F101u);
+    EXPECT_EQ(+sas.gpdSasAddress, 0x506A0D5001A3F101u);
     EXPECT_EQ(+sas.gpdSas.sdRotationSpeed, 15000);
     EXPECT_EQ(+sas.gpdSas.sdTemperature, 38);
 

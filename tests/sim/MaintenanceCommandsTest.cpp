@@ -8,8 +8,8 @@
 #include <iterator>
 #include <vector>
 
-#include "sim/SimFirmwareImage.h"
-#include "sim/SimState.h"
+#include "sim/engine/SimFirmwareImage.h"
+#include "sim/store/SimState.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/OrvStatusCodes.h"
 #include "wire/records/MaintenanceRecords.h"
@@ -66,7 +66,7 @@ TEST_F(Maintenance, ImageIsCheckedAfterTheLastBlockAndInstalledByTheReset)
     };
     const Case cases[] = {
         {"payload byte changed", crc, GUI_FIRMWARE_CRC_ERROR},
-        {"another model", SimMakeFirmwareImage("ORV-1680", "V1.60", 1500), GUI_FIRMWARE_INVALID},
+        {"another model", SimMakeFirmwareImage("ORV-9680", "V1.60", 1500), GUI_FIRMWARE_INVALID},
         {"not the form", magic, GUI_FIRMWARE_INVALID},
         {"length unlike its header", shortened, GUI_FIRMWARE_INVALID},
         {"good", good, GUI_OK},

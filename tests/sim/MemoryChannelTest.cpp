@@ -65,9 +65,9 @@ TEST(MemoryChannelTest, PagesEndWithEndOfDataAndFollowTheLayout)
         size_t pages;
         int layout;
         const char *unitSerial;
-    } cases[] = {{"sata", 8, 1, "Y451C71510000231"},
-                 {"sas", 8, 2, "Y802C16800004417"},
-                 {"old", 2, 0, "Y220C12200001873"},
+    } cases[] = {{"sata", 8, 1, "ORS7151X00000231"},
+                 {"sas", 8, 2, "ORS9680X00004417"},
+                 {"old", 2, 0, "ORS9220X00001873"},
                  {"sata-newmon", 2, 0, ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.profile);

@@ -105,9 +105,9 @@ TEST_F(ProfileTest, ImpossibleControllersAreRefused)
         const char *message;
     } cases[] = {
         {"no controller section", "[drive1]\nslot=1\n", "[controller]"},
-        {"model too long", base + "model=ORV-71510\n", "model"},
-        {"unknown kind", "[controller]\nkind=4\nmodel=ORV-1\nchannels=4\n", "kind"},
-        {"no channels", "[controller]\nkind=2\nmodel=ORV-1\n", "channels"},
+        {"model too long", base + "model=ORV-9151X\n", "model"},
+        {"unknown kind", "[controller]\nkind=4\nmodel=ORV-9001\nchannels=4\n", "kind"},
+        {"no channels", "[controller]\nkind=2\nmodel=ORV-9001\n", "channels"},
         {"event ring", base + "event_count=100\n", "event_count"},
         {"bad number", base + "max_raid_sets=many\n", "max_raid_sets"},
         {"bad mac", base + "mac=00:11:22\n", "mac"},
@@ -133,7 +133,7 @@ TEST_F(ProfileTest, ImpossibleControllersAreRefused)
         {"two controller temperatures in the older monitor layout",
          base + "[monitor]\ntemp1=CPU Temperature,50\ntemp2=Ctrl Temperature,40\ndrive_temps=1\n", "older monitor"},
         {"setup value", base + "[setup]\nfield15=300\n", "field15"},
-        {"sas without enclosures", "[controller]\nkind=3\nmodel=ORV-1680\n", "enclosure"},
+        {"sas without enclosures", "[controller]\nkind=3\nmodel=ORV-9680\n", "enclosure"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);

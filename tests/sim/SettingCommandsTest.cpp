@@ -37,7 +37,7 @@ TEST(SettingCommandsTest, SettingsChangeTheControllerOrAreRefused)
         {"serial", 0x10, Join({kSerialHead, "SN77            "}), GUI_OK,
          [](auto &m) { EXPECT_EQ(m.identity.serial, "SN77"); }},
         {"serial wrong code", 0x10, Join({std::string(1, char(15)), "ZoRvEnTaLmIqUeY SN77            "}),
-         GUI_INVALID_PARAMETER, [](auto &m) { EXPECT_EQ(m.identity.serial, "Y451C71510000231"); }},
+         GUI_INVALID_PARAMETER, [](auto &m) { EXPECT_EQ(m.identity.serial, "ORS7151X00000231"); }},
         {"model", 0x12, Join({kVendorHead, std::string(8, ' '), "X9      "}), GUI_OK,
          [](auto &m) { EXPECT_EQ(m.identity.model, "X9"); }},
         {"vendor", 0x11, Join({kVendorHead, std::string(8, ' '), std::string(40, 'V')}), GUI_OK, nullptr},

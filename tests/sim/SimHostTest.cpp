@@ -57,8 +57,8 @@ protected:
 TEST_F(SimHostTest, ProcFilesListEveryDeviceInNumberOrder)
 {
     bench.AddPlain(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ORVD-500DSK");
-    bench.AddDriverController("ORV-1");
-    bench.AddInband("ORV-2");
+    bench.AddDriverController("ORV-9001");
+    bench.AddInband("ORV-9002");
     std::string devices;
     std::string strs;
     ASSERT_TRUE(bench.host.ReadProcFile("/proc/scsi/sg/devices", devices));
@@ -67,7 +67,7 @@ TEST_F(SimHostTest, ProcFilesListEveryDeviceInNumberOrder)
                        "2\t0\t16\t0\t3\t0\t1\t0\t1\n"
                        "3\t0\t0\t0\t3\t0\t1\t0\t1\n");
     EXPECT_EQ(strs, "ATA     \tORVD-500DSK     \t1.0 \n"
-                    "Orvan   \tORV-1           \t1.0 \n"
+                    "Orvan   \tORV-9001        \t1.0 \n"
                     "RaidCtrl\tIn Band Device  \t1.0 \n");
     sSG_DEVICE_ENTRY entry;
     ASSERT_TRUE(OrvSgProcEntry(devices, strs, 1, entry));
@@ -78,7 +78,7 @@ TEST_F(SimHostTest, ProcFilesListEveryDeviceInNumberOrder)
 
 TEST_F(SimHostTest, OnlyListedDevicesAndMappedPortsOpenAndLockFilesGoToTheirFolder)
 {
-    bench.AddDriverController("ORV-1");
+    bench.AddDriverController("ORV-9001");
     EXPECT_EQ(bench.host.Open("/dev/sg1", O_RDWR, 0), -1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(bench.host.Open("/dev/ttyS0", O_RDWR | O_NOCTTY, 0), -1);
@@ -98,9 +98,9 @@ TEST_F(SimHostTest, OnlyListedDevicesAndMappedPortsOpenAndLockFilesGoToTheirFold
 
 TEST_F(SimHostTest, DriverCarriesRequestsAndRepliesOfAnySizeInVaryingPieces)
 {
-    bench.AddDriverController("ORV-1");
+    bench.AddDriverController("ORV-9001");
     // The same controller answering directly, for comparison.
-    CSimUnit &direct = bench.Unit("ORV-1");
+    CSimUnit &direct = bench.Unit("ORV-9001");
     LinuxPassIoctlInterface transport;
     ASSERT_TRUE(transport.init(0));
     const std::vector<Bytes> requests = {
@@ -123,7 +123,7 @@ TEST_F(SimHostTest, ClearMessagesDropWhatAnEarlierExchangeLeftBehind)
     sSimFaultOptions faults;
     faults.duplicateEvery = 1;  // every reply arrives twice
     faults.delayMs = 1500;      // and late, by the host's clock
-    bench.AddDriverController("ORV-1", faults);
+    bench.AddDriverController("ORV-9001", faults);
     LinuxPassIoctlInterface transport;
     ASSERT_TRUE(transport.init(0));
     // Half a request that its sender gave up on.
@@ -146,8 +146,8 @@ TEST_F(SimHostTest, InbandDeviceAnswersReadsAcknowledgesWritesAndRefusesWithSens
     faults.forcedStatus[0x30] = 0x41;
     faults.forcedStatus[0x31] = 0x46;
     bench.AddPlain(SimSgEntry(0, 0, 0, 0, 0), "ATA", "ORVD-500DSK");
-    const int device = bench.AddInband("ORV-1", faults);
-    CSimUnit &direct = bench.Unit("ORV-1");
+    const int device = bench.AddInband("ORV-9001", faults);
+    CSimUnit &direct = bench.Unit("ORV-9001");
 
     LinuxSCSIInterface transport;
     EXPECT_FALSE(transport.init(0));  // the disk
@@ -172,7 +172,7 @@ TEST_F(SimHostTest, SilentInbandControllerFailsTheRequest)
 {
     sSimFaultOptions silent;
     silent.silentAfter = 0;
-    const int device = bench.AddInband("ORV-1", silent);
+    const int device = bench.AddInband("ORV-9001", silent);
     LinuxSCSIInterface transport;
     ASSERT_TRUE(transport.init(device));
     int result = 0;

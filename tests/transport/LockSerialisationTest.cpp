@@ -38,7 +38,7 @@ public:
     bool ReadProcFile(const char *path, std::string &text) override
     {
         text = std::strcmp(path, ORV_SG_PROC_DEVICES) == 0 ? "2\t0\t16\t0\t3\t1\t256\t0\t1\n"
-                                                           : "Orvan   \tARC-1680        \t1.00\n";
+                                                           : "Orvan   \tORV-9680        \t1.00\n";
         return true;
     }
     int ScsiIo(int, sg_io_hdr_t *hdr) override

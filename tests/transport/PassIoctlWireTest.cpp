@@ -41,7 +41,7 @@ class PassIoctlTest : public ::testing::Test {
 protected:
     PassIoctlTest()
     {
-        SetControllerLine("2\t0\t16\t0\t3\t1\t256\t0\t1\n", "Orvan   \tARC-1680        \t1.00\n");
+        SetControllerLine("2\t0\t16\t0\t3\t1\t256\t0\t1\n", "Orvan   \tORV-9680        \t1.00\n");
         host.answer = [this](sg_io_hdr_t *hdr) { return Driver(hdr); };
     }
     void SetControllerLine(const std::string &devices, const std::string &strs)
@@ -118,12 +118,12 @@ TEST_F(PassIoctlTest, DevicesThatAreNotTheDriversControllersAreRejected)
         std::string devices;
         std::string strs;
     } cases[] = {
-        {"SCSI id 15", "2\t0\t15\t0\t3\t1\t256\t0\t1\n", "Orvan   \tARC-1680\t1.00\n"},
-        {"device type 0", "2\t0\t16\t0\t0\t1\t256\t0\t1\n", "Orvan   \tARC-1680\t1.00\n"},
-        {"offline", "2\t0\t16\t0\t3\t1\t256\t0\t0\n", "Orvan   \tARC-1680\t1.00\n"},
-        {"other vendor", "2\t0\t16\t0\t3\t1\t256\t0\t1\n", "Orva    \tARC-1680\t1.00\n"},
-        {"vendor in lower case", "2\t0\t16\t0\t3\t1\t256\t0\t1\n", "orvan   \tARC-1680\t1.00\n"},
-        {"short devices line", "2\t0\t16\t0\t3\n", "Orvan   \tARC-1680\t1.00\n"},
+        {"SCSI id 15", "2\t0\t15\t0\t3\t1\t256\t0\t1\n", "Orvan   \tORV-9680\t1.00\n"},
+        {"device type 0", "2\t0\t16\t0\t0\t1\t256\t0\t1\n", "Orvan   \tORV-9680\t1.00\n"},
+        {"offline", "2\t0\t16\t0\t3\t1\t256\t0\t0\n", "Orvan   \tORV-9680\t1.00\n"},
+        {"other vendor", "2\t0\t16\t0\t3\t1\t256\t0\t1\n", "Orva    \tORV-9680\t1.00\n"},
+        {"vendor in lower case", "2\t0\t16\t0\t3\t1\t256\t0\t1\n", "orvan   \tORV-9680\t1.00\n"},
+        {"short devices line", "2\t0\t16\t0\t3\n", "Orvan   \tORV-9680\t1.00\n"},
         {"no line for device 4", "", ""},
         {"device_strs ends early", "2\t0\t16\t0\t3\t1\t256\t0\t1\n", ""},
     };
@@ -145,7 +145,7 @@ TEST_F(PassIoctlTest, InitFailsCleanlyWithoutProcFilesNodeOrLockFile)
     host.procFiles.erase(ORV_SG_PROC_DEVICE_STRS);
     EXPECT_FALSE(transport.init(4));
 
-    SetControllerLine("2\t0\t16\t0\t3\t1\t256\t0\t1\n", "Orvan   \tARC-1680\t1.00\n");
+    SetControllerLine("2\t0\t16\t0\t3\t1\t256\t0\t1\n", "Orvan   \tORV-9680\t1.00\n");
     host.missingDevices[4] = true;
     EXPECT_FALSE(transport.init(4));
     EXPECT_EQ(transport.getDeviceHandle(), -1);
