@@ -224,6 +224,9 @@ TEST(StatCheck, UsageErrorsAreUnknownForCheckAndTwoOtherwise)
         {{"json", "--textfile", "/tmp/x.prom"}, 2, "orvstat: --textfile goes with prometheus only"},
         {{"--textfile", "check", "json"}, 2, "orvstat: --textfile goes with prometheus only"},
         {{}, 2, "orvstat: no command (json, prometheus or check)"},
+        {{"--textfile=", "prometheus"}, 2, "orvstat: --textfile needs a file name"},
+        {{"prometheus", "--jobs=65"}, 2, "orvstat: bad job count 65 (1 to 64)"},
+        {{"json", "extra"}, 2, "orvstat: unknown command extra"},
     };
     for (const Case &c : cases) {
         const std::string what = testing::PrintToString(c.args);
