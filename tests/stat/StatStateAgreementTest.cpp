@@ -8,7 +8,7 @@
 #include <string>
 
 #include "stat/StatHealth.h"
-#include "tests/commands/ModelTransport.h"
+#include "tests/support/ModelTransport.h"
 
 namespace {
 
