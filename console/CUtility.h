@@ -10,11 +10,8 @@
 // The stream every output routine writes to; standard output unless redirected.
 extern FILE *g_Fm;
 
-struct SmartAttribute {
-    uint32_t number;   // compared on its low 8 bits
-    const char *name;  // null ends the table
-};
-extern const SmartAttribute SmartAttTable[];
+// SmartAttTable and its rows live in the library, beside the rule that reads the attributes.
+#include "lib/OrvSmart.h"
 
 class CUtility {
 public:
