@@ -5,6 +5,7 @@
 
 #include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
+#include "commands/StateTexts.h"
 
 namespace {
 
@@ -38,32 +39,18 @@ uint32_t DescribeDrive(COrvlibCLI &cli, const sGUI_PHY_DRV &drive, DriveTexts &t
         texts.serial = FieldText(drive.gpdSerialNumber, 15);
         texts.firmware = FieldText(drive.gpdFirmwareRev, sizeof drive.gpdFirmwareRev);
     }
-    const uint16_t flags = drive.gpdFlags;
+    const OrvDriveUsage usage = OrvDriveUsageOf(drive);
     uint32_t status = ORV_SUCCESS;
-    const uint16_t member = GUI_DRV_ASSIGNED | GUI_DRV_RAID_MEMBER;
-    if ((flags & member) == member && drive.gpdRaidSet != GUI_NO_RAIDSET_INDEX) {
+    texts.state = DriveStateText(usage);
+    if (usage == OrvDriveUsage::RaidSetMember || usage == OrvDriveUsage::PassThroughMember) {
         sGUI_RAIDSET raidSet{};
         status = cli.OrvGetRaidSetInfo(drive.gpdRaidSet, &raidSet);
-        if (flags & GUI_DRV_PASSTHROUGH) {
-            texts.usage = cli.GetCachedSysInfo().gsiJbodMode == 1 ? "JBOD" : "Pass Through";
-        } else {
+        if (usage == OrvDriveUsage::RaidSetMember) {
             texts.usage = FieldText(raidSet.grsName, sizeof raidSet.grsName);
+            return status;
         }
-    } else if (flags & GUI_DRV_PASSTHROUGH) {
-        texts.usage = "PassThr";
-    } else if (flags & GUI_DRV_HOTSPARE) {
-        texts.usage = "HotSpare";
-    } else if (flags & GUI_DRV_FREE) {
-        texts.usage = "Free";
-    } else if (flags & GUI_DRV_OFFLINE) {
-        texts.usage = "Offlined";
-        texts.state = "Offlined";
-    } else if (flags & GUI_DRV_FAILED) {
-        texts.usage = "Failed";
-        texts.state = "FAILED";
-    } else {
-        texts.usage = "N.A.";
     }
+    texts.usage = DriveUsageText(usage, cli.GetCachedSysInfo().gsiJbodMode == 1);
     return status;
 }
 

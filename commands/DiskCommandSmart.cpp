@@ -81,11 +81,6 @@ bool OnlyDriveWord(int argc)
     return true;
 }
 
-uint16_t Le16(const unsigned char *bytes)
-{
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
 long Le32(const unsigned char *bytes)
 {
     uint32_t value;
@@ -99,16 +94,10 @@ void ShowAttributes(int channel, const unsigned char *data, const unsigned char 
     CUtility::Output("S.M.A.R.T Information For Drive[#%02d]\n", channel + 1);
     CUtility::Output("  # Attribute Items                           Flag   Value  Thres  State\n");
     CUtility::Output("%s", kRule79);
-    for (int i = 0; i < SMART_ENTRIES; ++i) {
-        const unsigned char *entry = data + SMART_ENTRY_FIRST + i * SMART_ENTRY_SIZE;
-        const char *name = CUtility::FoundAttrString(entry[0]);
-        if (name == nullptr) {
-            continue;
-        }
-        const int value = entry[3];
-        const int threshold = thresholds[SMART_ENTRY_FIRST + i * SMART_ENTRY_SIZE + 1];
-        CUtility::Output("%3d %-40s  0x%02x  %6d  %5d  %-12s\n", entry[0], name, Le16(entry + 1), value, threshold,
-                         value > threshold ? "OK" : "pre-Failure");
+    for (const OrvSmartAttribute &attribute : OrvSmartAttributes(data, thresholds)) {
+        CUtility::Output("%3d %-40s  0x%02x  %6d  %5d  %-12s\n", attribute.id, attribute.name, attribute.flags,
+                         static_cast<int>(attribute.value), static_cast<int>(attribute.threshold),
+                         OrvSmartAttributeFailing(attribute) ? "pre-Failure" : "OK");
     }
     CUtility::Output("%s", kRule79);
 }
@@ -132,7 +121,7 @@ int COrvlibCLI::Exe_Disk_Smart_Cmd(int argc, char **argv)
             ErrMsg("Drive #%02d == >Failed To Read S.M.A.R.T Attribute Data.", c + 1);
             return 1;
         }
-        if ((data[SMART_SELF_TEST_STATUS] & 0xF0) == 0xF0) {
+        if (OrvSmartSelfTestRunning(data)) {
             Msg("Drive #%02d == >Off-Line Self-Test Is In The Progress...", c + 1);
             continue;
         }

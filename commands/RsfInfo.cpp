@@ -5,17 +5,12 @@
 
 #include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
+#include "commands/StateTexts.h"
 
 namespace {
 
 const char kRule43[] = "===========================================\n";
 const char kRule79[] = "===============================================================================\n";
-
-// What the raid set's volume sets say about it.
-struct VolumeSummary {
-    uint32_t states = 0;     // OR of the state words
-    bool allFailed = false;  // every volume failed (false without volumes)
-};
 
 // Member channels as one character each: x for a missing member, 1 to 9 for
 // channels 0 to 8, then A, B, ... for channels 9 and on.
@@ -37,36 +32,6 @@ std::string DiskChannels(const sGUI_RAIDSET &raidSet)
     return text;
 }
 
-const char *RaidSetStateText(const sGUI_RAIDSET &raidSet, const VolumeSummary &volumes)
-{
-    if ((raidSet.grsState & GUI_RAIDSET_COMPLETE) == 0) {
-        return "Incompleted";
-    }
-    if (volumes.allFailed) {
-        return "Failed";
-    }
-    if (raidSet.grsDegraded != 0) {
-        return "Degraded";
-    }
-    const uint32_t states = volumes.states;
-    if (states & (GUI_VOL_INITIALIZING | GUI_VOL_NEED_INIT)) {
-        return "Initializing";
-    }
-    if (states & (GUI_VOL_MIGRATING | GUI_VOL_NEED_MIGRATE)) {
-        return "Migrating";
-    }
-    if (states & GUI_VOL_REBUILDING) {
-        return "Rebuilding";
-    }
-    if (states & GUI_VOL_CHECKING) {
-        return "Checking";
-    }
-    if (states & GUI_VOL_NEED_REBUILD) {
-        return "Degraded";
-    }
-    return "Normal";
-}
-
 }  // namespace
 
 int COrvlibCLI::ShowRaidSetInfo(int position, sGUI_RAIDSET &raidSet, unsigned int detail)
@@ -81,21 +46,17 @@ int COrvlibCLI::ShowRaidSetInfo(int position, sGUI_RAIDSET &raidSet, unsigned in
     const double freeGB =
         ArrayCmd::SectorsToGB(static_cast<uint64_t>(LargestFreeSegment(raidSet)) * members * GUI_FREE_SEGMENT_UNIT);
 
-    VolumeSummary volumes;
+    OrvRaidSetVolumes volumes;
     const int count = RaidSetVolumeCount(raidSet);
-    volumes.allFailed = count > 0;
     for (int i = 0; i < count; ++i) {
         sGUI_VOLUMESET volume{};
         const uint32_t status = OrvGetVolSetInfo(RaidSetVolume(raidSet, i), &volume);
         if (status != ORV_SUCCESS) {
             return ReportStatus(status);
         }
-        volumes.states |= volume.gvsState;
-        if ((volume.gvsState & GUI_VOL_FAILED) == 0) {
-            volumes.allFailed = false;
-        }
+        volumes.Add(volume.gvsState);
     }
-    const char *state = RaidSetStateText(raidSet, volumes);
+    const char *state = RaidSetStateText(OrvRaidSetStateOf(raidSet, volumes));
     if (detail) {
         Output("Raid Set Name        : %s\n", name);
         Output("Member Disks         : %d\n", raidSet.grsMemberCount);

@@ -6,6 +6,7 @@
 
 #include "commands/ArraySupport.h"
 #include "commands/COrvlibCLI.h"
+#include "commands/StateTexts.h"
 
 namespace {
 
@@ -36,33 +37,13 @@ const char *LevelText(const sGUI_VOLUMESET &volume, bool jbod)
 
 std::string StateText(const sGUI_VOLUMESET &volume)
 {
-    const uint32_t state = volume.gvsState;
-    if (state == 0) {
-        return volume.gvsDegraded != 0 ? "Degraded" : "Normal";
+    const OrvVolumeState state = OrvVolumeStateOf(volume);
+    if (!OrvVolumeStateRunning(state)) {
+        return VolumeStateText(state);
     }
-    static const struct {
-        uint32_t bit;
-        const char *text;
-        bool running;  // shown with its progress
-    } states[] = {
-        {GUI_VOL_INITIALIZING, "Initializing", true},  {GUI_VOL_FAILED, "Failed", false},
-        {GUI_VOL_MIGRATING, "Migrating", true},        {GUI_VOL_REBUILDING, "Rebuilding", true},
-        {GUI_VOL_NEED_INIT, "Need Init", false},       {GUI_VOL_NEED_MIGRATE, "Need Migrate", false},
-        {GUI_VOL_NEED_REBUILD, "Need Rebuild", false}, {GUI_VOL_CHECKING, "Checking", true},
-        {GUI_VOL_NEED_CHECK, "Need Check", false},
-    };
-    for (const auto &entry : states) {
-        if ((state & entry.bit) == 0) {
-            continue;
-        }
-        if (!entry.running) {
-            return entry.text;
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "%s(%3.1f%%)", entry.text, volume.gvsProgress / 10.0);
-        return text;
-    }
-    return volume.gvsDegraded != 0 ? "Degrade" : "Unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%s(%3.1f%%)", VolumeStateText(state), volume.gvsProgress / 10.0);
+    return text;
 }
 
 const char *StripeText(const sGUI_VOLUMESET &volume)

@@ -10,11 +10,8 @@
 // The stream every output routine writes to; standard output unless redirected.
 extern FILE *g_Fm;
 
-struct SmartAttribute {
-    uint32_t number;   // compared on its low 8 bits
-    const char *name;  // null ends the table
-};
-extern const SmartAttribute SmartAttTable[];
+// SmartAttTable and its rows live in the library, beside the rule that reads the attributes.
+#include "lib/OrvSmart.h"
 
 class CUtility {
 public:
@@ -44,6 +41,10 @@ public:
     static int Output(const char *format, ...) __attribute__((format(printf, 1, 2)));
     static void Msg(const char *format, ...) __attribute__((format(printf, 1, 2)));
     static void ErrMsg(const char *format, ...) __attribute__((format(printf, 1, 2)));
+    // An "ErrMsg: " line printed whole, for messages of this program's own that
+    // carry a user's text such as a path: Msg and ErrMsg keep the product's
+    // 255-character limit, which would cut the path short.
+    static void ErrMsgWhole(const std::string &text);
     static void GuiErrMsg(unsigned int status);
     // The usual ends of a command handler: the status line of a status, which is
     // then the handler's result; a usage message, with the result 1.

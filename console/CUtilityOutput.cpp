@@ -72,6 +72,11 @@ void CUtility::ErrMsg(const char *format, ...)
     va_end(args);
 }
 
+void CUtility::ErrMsgWhole(const std::string &text)
+{
+    Output("ErrMsg: %s\n", text.c_str());
+}
+
 void CUtility::GuiErrMsg(unsigned int status)
 {
     Output("%s<0x%02X>: %s\n", "GuiErrMsg", status, GetErrorString(status));

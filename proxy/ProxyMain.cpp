@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "OrvVersion.h"
 #include "lib/CBaseController.h"
 #include "lib/CControllerSet.h"
 #include "transport/EthernetInterface.h"
@@ -375,7 +376,7 @@ int OrvProxyMain(int argc, char **argv)
         return 0;
     }
     if (options.version) {
-        std::printf("orvproxy (Orvlib %d)\n", COrvlib::OrvGetLibVersion());
+        std::printf("orvproxy %s (controller library %d)\n", ORV_VERSION, COrvlib::OrvGetLibVersion());
         return 0;
     }
     Controller controller;

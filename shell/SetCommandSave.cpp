@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "base/UniqueFd.h"
 #include "console/CUtility.h"
 #include "shell/CCLI.h"
 
@@ -129,56 +130,47 @@ std::string Joined(const std::string &path, const std::string &name)
 // user could otherwise point the reports of a privileged process at a folder
 // of their choosing ("LINK/." or "LINK/sub" as much as "LINK"). The link is
 // read through a descriptor of the link itself, so it cannot be swapped
-// between its owner check and its reading. -1 with a message for such a link.
-int OpenReportFolder(const std::string &folder)
+// between its owner check and its reading. No descriptor, with a message for
+// such a link, when the folder cannot be opened so.
+CUniqueFd OpenReportFolder(const std::string &folder)
 {
     constexpr int kMaxLinks = 40;  // as the kernel's own resolution allows
     std::deque<std::string> pending = ComponentsOf(folder);
     const bool fromTop = !folder.empty() && folder[0] == '/';
     std::string walked = fromTop ? "/" : "";
-    int at = open(fromTop ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    CUniqueFd at(open(fromTop ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int links = 0;
-    while (at >= 0 && !pending.empty()) {
+    while (at && !pending.empty()) {
         const std::string name = pending.front();
         pending.pop_front();
-        const int next = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next >= 0) {
-            close(at);
-            at = next;
+        CUniqueFd next(openat(at.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next) {
+            at = std::move(next);
             walked = Joined(walked, name);
             continue;
         }
         // A link is refused with ELOOP, or with ENOTDIR beside O_DIRECTORY.
-        const int link =
-            errno == ELOOP || errno == ENOTDIR ? openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+        const CUniqueFd link(
+            errno == ELOOP || errno == ENOTDIR ? openat(at.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
         struct stat status {};
-        if (link < 0 || fstat(link, &status) != 0 || !S_ISLNK(status.st_mode)) {
-            if (link >= 0) {
-                close(link);
-            }
-            close(at);
-            return -1;
+        if (!link || fstat(link.Get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return {};
         }
         if (status.st_uid != geteuid() && status.st_uid != 0) {
-            CUtility::ErrMsg("Report Folder %s Is A Symbolic Link Of Another User; Not Used.",
-                             Joined(walked, name).c_str());
-            close(link);
-            close(at);
-            return -1;
+            CUtility::ErrMsgWhole("Report Folder " + Joined(walked, name) +
+                                  " Is A Symbolic Link Of Another User; Not Used.");
+            return {};
         }
         char target[PATH_MAX];
-        const ssize_t length = readlinkat(link, "", target, sizeof target);
-        close(link);
+        const ssize_t length = readlinkat(link.Get(), "", target, sizeof target);
         if (length <= 0 || static_cast<size_t>(length) >= sizeof target || ++links > kMaxLinks) {
-            close(at);
-            return -1;
+            return {};
         }
         const std::string text(target, static_cast<size_t>(length));
         const std::deque<std::string> more = ComponentsOf(text);
         pending.insert(pending.begin(), more.begin(), more.end());
         if (text[0] == '/') {
-            close(at);
-            at = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            at.Reset(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             walked = "/";
         }
     }
@@ -229,32 +221,30 @@ unsigned int CCLI::SaveRaidCfgIntoFile(int controller, const char *path)
 {
     // Everything below goes through the folder opened once, so the folder
     // cannot be swapped for a link between the checks and the writes.
-    const int folder = OpenReportFolder(FolderOf(path));
-    if (folder < 0) {
+    const CUniqueFd folder = OpenReportFolder(FolderOf(path));
+    if (!folder) {
         return ORV_OPEN_FILE_FAILED;
     }
     const std::string finalName = NameOf(path);
     // A report name that is a link is neither followed nor replaced: whatever
     // it points at is not this program's to write.
     struct stat existing {};
-    if (fstatat(folder, finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode)) {
-        CUtility::ErrMsg("Report File %s Is Not A Regular File; Not Written.", path);
-        close(folder);
+    if (fstatat(folder.Get(), finalName.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode)) {
+        CUtility::ErrMsgWhole(std::string("Report File ") + path + " Is Not A Regular File; Not Written.");
         return ORV_OPEN_FILE_FAILED;
     }
     std::string temporary;
-    const int fd = CreateTemporary(folder, temporary);
-    if (fd < 0) {
-        close(folder);
+    CUniqueFd fd(CreateTemporary(folder.Get(), temporary));
+    if (!fd) {
         return ORV_OPEN_FILE_FAILED;
     }
-    FILE *file = fdopen(fd, "w");
+    FILE *file = fdopen(fd.Get(), "w");
     if (file == nullptr) {
-        close(fd);
-        unlinkat(folder, temporary.c_str(), 0);
-        close(folder);
+        fd.Reset();
+        unlinkat(folder.Get(), temporary.c_str(), 0);
         return ORV_OPEN_FILE_FAILED;
     }
+    fd.Release();  // the stream owns it now
 
     COrvlibCLI *target = CtrlSet.at(controller);
     sSYSTEM_INFO info{};
@@ -291,12 +281,11 @@ unsigned int CCLI::SaveRaidCfgIntoFile(int controller, const char *path)
     if (status == ORV_SUCCESS && !(written && closed)) {
         status = ORV_WRITE_FAILED;
     }
-    if (status == ORV_SUCCESS && renameat(folder, temporary.c_str(), folder, finalName.c_str()) != 0) {
+    if (status == ORV_SUCCESS && renameat(folder.Get(), temporary.c_str(), folder.Get(), finalName.c_str()) != 0) {
         status = ORV_OPEN_FILE_FAILED;
     }
     if (status != ORV_SUCCESS) {
-        unlinkat(folder, temporary.c_str(), 0);
+        unlinkat(folder.Get(), temporary.c_str(), 0);
     }
-    close(folder);
     return status;
 }

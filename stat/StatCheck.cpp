@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stat/StatOutput.h"
+#include "stat/StatText.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
 {
     std::vector<CProblem> problems;
     int up = 0, raidSets = 0, volumes = 0, drives = 0;
-    int degraded = 0, failedDrives = 0, working = 0, failedSensors = 0;
+    int degraded = 0, degradedVolumes = 0, failedDrives = 0, working = 0, failedSensors = 0, smartFailing = 0;
     int hottest = 0;
     for (const CStatController &c : controllers) {
         const std::string ctrl = "controller " + std::to_string(c.number);
@@ -84,7 +85,11 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
         for (const CStatVolume &v : c.volumes) {
             const std::string vol = ctrl + " volume set " + std::to_string(v.number) + " (" + v.name + ") ";
             if (v.state == "failed" || v.state == "degraded" || v.state == "need_rebuild") {
+                ++degradedVolumes;
                 problems.push_back({STAT_CRITICAL, vol + v.state});
+            } else if (v.state == "unknown") {
+                // State bits of no known meaning ("Unknown" on "vsf info"): someone should look.
+                problems.push_back({STAT_WARNING, vol + "in an unknown state"});
             } else if (v.work == "rebuilding" || v.work == "migrating") {
                 ++working;
                 char progress[16];
@@ -102,6 +107,17 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
                 // A member that fails leaves its raid set with a missing member,
                 // reported above; a failed spare or free drive needs replacing too.
                 problems.push_back({STAT_WARNING, ctrl + " drive at " + Where(d.where) + " failed"});
+            }
+            if (d.smart && d.smart->failing > 0) {
+                ++smartFailing;
+                std::string names;
+                for (const CStatSmartAttribute &a : d.smart->attributes) {
+                    if (a.failing) {
+                        names += (names.empty() ? "" : ", ") + a.name;
+                    }
+                }
+                problems.push_back(
+                    {STAT_WARNING, ctrl + " drive at " + Where(d.where) + " S.M.A.R.T. pre-failure (" + names + ")"});
             }
             if (d.temperature) {
                 hottest = std::max(hottest, *d.temperature);
@@ -149,13 +165,16 @@ CStatCheckResult StatCheck(const std::vector<CStatController> &controllers, cons
     }
     // Nagios reads everything after the first '|' as performance data.
     std::replace(reason.begin(), reason.end(), '|', '/');
-    char perf[320];
+    // A threshold N means "alert above N": a count of which one problem
+    // already gives a warning or critical status carries 0, in the field of
+    // that status, so that a grapher's alerts and the check's agree.
+    char perf[400];
     std::snprintf(perf, sizeof perf,
-                  "controllers=%zu;;;0 controllers_up=%d;;;0 raid_sets=%d;;;0 raid_sets_degraded=%d;;1;0 "
-                  "volume_sets=%d;;;0 volume_sets_working=%d;1;;0 drives=%d;;;0 drives_failed=%d;1;;0 "
-                  "sensors_failed=%d;;1;0 drive_temp_max=%d;%d;;",
-                  controllers.size(), up, raidSets, degraded, volumes, working, drives, failedDrives, failedSensors,
-                  hottest, options.driveTempWarning);
-    result.line = std::string("ORVAN ") + StatusWord(result.status) + " - " + reason + " | " + perf + "\n";
+                  "controllers=%zu;;;0 controllers_up=%d;;;0 raid_sets=%d;;;0 raid_sets_degraded=%d;;0;0 "
+                  "volume_sets=%d;;;0 volume_sets_degraded=%d;;0;0 volume_sets_working=%d;0;;0 drives=%d;;;0 "
+                  "drives_failed=%d;0;;0 drives_smart_failing=%d;0;;0 sensors_failed=%d;;0;0 drive_temp_max=%d;%d;;",
+                  controllers.size(), up, raidSets, degraded, volumes, degradedVolumes, working, drives, failedDrives,
+                  smartFailing, failedSensors, hottest, options.driveTempWarning);
+    result.line = std::string("ORVAN ") + StatusWord(result.status) + " - " + StatText(reason) + " | " + perf + "\n";
     return result;
 }

@@ -9,12 +9,30 @@
 #include <string>
 #include <vector>
 
-class COrvlib;
+class COrvlibSMART;
 
 // Where a drive sits: enclosure 0 on channel controllers; both counted from 1 as users see them.
 struct CStatSlot {
     int enclosure = 0;
     int slot = 0;
+};
+
+// One attribute of a drive's S.M.A.R.T. data, as "disk smart" shows it.
+struct CStatSmartAttribute {
+    int id = 0;
+    std::string name;
+    int flags = 0;
+    int value = 0;
+    int worst = 0;
+    int threshold = 0;
+    uint64_t raw = 0;
+    bool failing = false;  // "pre-Failure": the value is not above the threshold
+};
+
+struct CStatSmart {
+    bool selfTestRunning = false;  // then the drive's values are not read
+    std::vector<CStatSmartAttribute> attributes;
+    int failing = 0;  // attributes failing
 };
 
 struct CStatDrive {
@@ -32,6 +50,9 @@ struct CStatDrive {
     std::optional<int> temperature;
     uint32_t mediaErrors = 0;
     uint32_t timeouts = 0;
+    // Read on controllers that give S.M.A.R.T. data (those addressing drives
+    // by channel), unless left out.
+    std::optional<CStatSmart> smart;
 };
 
 struct CStatMember {
@@ -71,6 +92,10 @@ struct CStatSensor {
     std::optional<double> value;    // rpm, volts, degrees Celsius, charge ratio (battery)
     std::optional<double> nominal;  // volts, voltages only
     std::string state;              // ok, failed, not_available, not_installed
+    // Its number among the sensors of its kind of its source, from 1, in the
+    // controller's order. Names need not be unique (three rails may all be
+    // "Power +1.80V"); kind and index are, and stay when an empty slot is left out.
+    int index = 0;
 };
 
 // The sensors of one source: the controller itself, or an enclosure of a SAS controller.
@@ -106,10 +131,11 @@ struct CStatController {
 };
 
 struct CStatReadOptions {
-    int events = 20;  // newest events kept
+    int events = 20;    // newest events kept
+    bool smart = true;  // S.M.A.R.T. data of every drive: two requests a drive
 };
 
 // Reads everything orvstat reports about one controller whose session has
 // started, stopping at the first failed read (so a controller that stops
 // answering costs one exchange's time limit). Sets up and error; only reads.
-void StatReadController(COrvlib &lib, const CStatReadOptions &options, CStatController &out);
+void StatReadController(COrvlibSMART &lib, const CStatReadOptions &options, CStatController &out);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "stat/StatOutput.h"
+#include "stat/StatText.h"
 
 namespace {
 
@@ -11,10 +12,12 @@ class CJsonWriter {
 public:
     std::string text;
 
+    // Texts follow StatText's rule, so the document is valid UTF-8 whatever
+    // bytes a record held; JSON then needs only quotes and backslashes escaped.
     void String(const std::string &value)
     {
         text += '"';
-        for (unsigned char c : value) {
+        for (char c : StatText(value)) {
             switch (c) {
             case '"':
                 text += "\\\"";
@@ -23,14 +26,7 @@ public:
                 text += "\\\\";
                 break;
             default:
-                if (c < 0x20 || c >= 0x7F) {
-                    // Records hold single-byte text of no known encoding: keep JSON pure ASCII.
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    text += escaped;
-                } else {
-                    text += static_cast<char>(c);
-                }
+                text += c;
             }
         }
         text += '"';
@@ -168,6 +164,40 @@ void Volumes(CJsonWriter &w, const std::vector<CStatVolume> &volumes)
     w.Close(']');
 }
 
+void Smart(CJsonWriter &w, const CStatSmart &smart)
+{
+    w.Open('{');
+    w.Key("self_test_running");
+    w.Bool(smart.selfTestRunning);
+    w.Key("failing_attributes");
+    w.Integer(smart.failing);
+    w.Key("attributes");
+    w.Open('[');
+    for (const CStatSmartAttribute &a : smart.attributes) {
+        w.Item();
+        w.Open('{');
+        w.Key("id");
+        w.Integer(a.id);
+        w.Key("name");
+        w.String(a.name);
+        w.Key("flags");
+        w.Integer(a.flags);
+        w.Key("value");
+        w.Integer(a.value);
+        w.Key("worst");
+        w.Integer(a.worst);
+        w.Key("threshold");
+        w.Integer(a.threshold);
+        w.Key("raw");
+        w.Unsigned(a.raw);
+        w.Key("failing");
+        w.Bool(a.failing);
+        w.Close('}');
+    }
+    w.Close(']');
+    w.Close('}');
+}
+
 void Drives(CJsonWriter &w, const std::vector<CStatDrive> &drives)
 {
     w.Open('[');
@@ -206,6 +236,10 @@ void Drives(CJsonWriter &w, const std::vector<CStatDrive> &drives)
             w.Unsigned(d.mediaErrors);
             w.Key("timeouts");
             w.Unsigned(d.timeouts);
+            if (d.smart) {
+                w.Key("smart");
+                Smart(w, *d.smart);
+            }
         }
         w.Close('}');
     }
@@ -233,6 +267,8 @@ void Sensors(CJsonWriter &w, const std::vector<CStatSensorGroup> &groups)
             w.Open('{');
             w.Key("kind");
             w.String(s.kind);
+            w.Key("index");
+            w.Integer(s.index);
             w.Key("name");
             w.String(s.name);
             w.Key("state");

@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -43,6 +45,7 @@ const char kUsage[] = "Usage: orvstat [options] json|prometheus|check\n"
                       "  --ctrl ADDR[:PORT]  a controller reached over the network (port 7890 by default)\n"
                       "                      (--ctrl may be repeated; without it every controller found is read)\n"
                       "  --events N          newest events in the JSON document (default 20)\n"
+                      "  --no-smart          leave out the drives' S.M.A.R.T. data (two requests a drive)\n"
                       "  --textfile PATH     prometheus: replace PATH atomically instead of printing\n"
                       "  --temp-warning C    check: a drive above C degrees Celsius is a warning (default 55)\n"
                       "  --jobs N            read up to N controllers at a time (default 8)\n"
@@ -111,77 +114,132 @@ bool ParseTarget(const std::string &text, CTarget &target)
     return true;
 }
 
+// The options that take a value, each with what it does to one value; false
+// with error set refuses the value, in orvstat's words.
+using ValueSetter = std::function<bool(const std::string &, COptions &, std::string &)>;
+
+const std::vector<std::pair<std::string, ValueSetter>> &ValueOptions()
+{
+    static const std::vector<std::pair<std::string, ValueSetter>> options = {
+        {"--ctrl",
+         [](const std::string &value, COptions &o, std::string &error) {
+             CTarget target;
+             if (!ParseTarget(value, target)) {
+                 error = "bad controller " + value + " (a number, or an IPv4 address with an optional :PORT)";
+                 return false;
+             }
+             o.targets.push_back(target);
+             return true;
+         }},
+        {"--events",
+         [](const std::string &value, COptions &o, std::string &error) {
+             long number = 0;
+             if (!ParseCount(value, 0, 4096, number)) {
+                 error = "bad event count " + value;
+                 return false;
+             }
+             o.read.events = static_cast<int>(number);
+             return true;
+         }},
+        {"--temp-warning",
+         [](const std::string &value, COptions &o, std::string &error) {
+             long number = 0;
+             if (!ParseCount(value, 0, 200, number)) {
+                 error = "bad temperature " + value;
+                 return false;
+             }
+             o.check.driveTempWarning = static_cast<int>(number);
+             return true;
+         }},
+        {"--jobs",
+         [](const std::string &value, COptions &o, std::string &error) {
+             long number = 0;
+             if (!ParseCount(value, 1, 64, number)) {
+                 error = "bad job count " + value + " (1 to 64)";
+                 return false;
+             }
+             o.jobs = static_cast<int>(number);
+             return true;
+         }},
+        {"--textfile",
+         [](const std::string &value, COptions &o, std::string &error) {
+             if (value.empty()) {
+                 error = "--textfile needs a file name";
+                 return false;
+             }
+             o.textfile = value;
+             return true;
+         }},
+    };
+    return options;
+}
+
 bool ParseOptions(int argc, char **argv, COptions &options, std::string &error)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        if (word == "--help" || word == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (word == "--version") {
-            options.version = true;
-            continue;
-        }
-        if (word == "json" || word == "prometheus" || word == "check") {
-            if (options.mode != Mode::None) {
-                error = "only one of json, prometheus and check";
-                return false;
+    CLI::App app{"orvstat"};
+    app.set_help_flag();  // the usage text is orvstat's own (kUsage)
+    app.allow_extras();   // unknown options are reported below in orvstat's words
+    app.add_flag("-h,--help", options.help);
+    app.add_flag("--version", options.version);
+    bool noSmart = false;
+    app.add_flag("--no-smart", noSmart);
+    std::vector<std::string> commands;
+    app.add_option("command", commands)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    std::string refused;  // the first value a setter refused
+    for (const auto &[name, setter] : ValueOptions()) {
+        // Every value of a repeated option is taken in order: --ctrl adds a
+        // controller each time, the others keep the last.
+        app.add_option(name)
+            ->each([&options, &refused, setter = setter](const std::string &value) {
+                std::string why;
+                if (!setter(value, options, why)) {
+                    refused = why;
+                    throw CLI::ValidationError(why);
+                }
+            })
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    try {
+        // The words after the program name, last first, as CLI11 takes a word
+        // list. "--name=" is given as the name and an empty value: CLI11 would
+        // take the next word as its value instead.
+        std::vector<std::string> words;
+        for (int i = argc - 1; i > 0; --i) {
+            const std::string word = argv[i];
+            if (word.size() > 3 && word.rfind("--", 0) == 0 && word.back() == '=' &&
+                word.find('=') == word.size() - 1) {
+                words.emplace_back();
+                words.push_back(word.substr(0, word.size() - 1));
+            } else {
+                words.push_back(word);
             }
-            options.mode = word == "json" ? Mode::Json : word == "prometheus" ? Mode::Prometheus : Mode::Check;
-            continue;
         }
-        if (word.rfind("--", 0) != 0) {
+        app.parse(words);
+    } catch (const CLI::ArgumentMismatch &) {
+        error = std::string(argv[argc - 1]) + " needs a value";
+        return false;
+    } catch (const CLI::ParseError &e) {
+        error = refused.empty() ? e.what() : refused;
+        return false;
+    }
+    options.read.smart = !noSmart;
+    if (!app.remaining().empty()) {
+        const std::string word = app.remaining().front();
+        error = (word.rfind("-", 0) == 0 ? "unknown option " : "unknown command ") + word;
+        return false;
+    }
+    for (const std::string &word : commands) {
+        if (word != "json" && word != "prometheus" && word != "check") {
             error = "unknown command " + word;
             return false;
         }
-        std::string value;
-        const size_t equals = word.find('=');
-        if (equals != std::string::npos) {
-            value = word.substr(equals + 1);
-            word = word.substr(0, equals);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            error = word + " needs a value";
+        if (options.mode != Mode::None) {
+            error = "only one of json, prometheus and check";
             return false;
         }
-        long number = 0;
-        if (word == "--ctrl") {
-            CTarget target;
-            if (!ParseTarget(value, target)) {
-                error = "bad controller " + value + " (a number, or an IPv4 address with an optional :PORT)";
-                return false;
-            }
-            options.targets.push_back(target);
-        } else if (word == "--events") {
-            if (!ParseCount(value, 0, 4096, number)) {
-                error = "bad event count " + value;
-                return false;
-            }
-            options.read.events = static_cast<int>(number);
-        } else if (word == "--temp-warning") {
-            if (!ParseCount(value, 0, 200, number)) {
-                error = "bad temperature " + value;
-                return false;
-            }
-            options.check.driveTempWarning = static_cast<int>(number);
-        } else if (word == "--jobs") {
-            if (!ParseCount(value, 1, 64, number)) {
-                error = "bad job count " + value + " (1 to 64)";
-                return false;
-            }
-            options.jobs = static_cast<int>(number);
-        } else if (word == "--textfile") {
-            if (value.empty()) {
-                error = "--textfile needs a file name";
-                return false;
-            }
-            options.textfile = value;
-        } else {
-            error = "unknown option " + word;
-            return false;
-        }
+        options.mode = word == "json" ? Mode::Json : word == "prometheus" ? Mode::Prometheus : Mode::Check;
     }
     if (options.help || options.version) {
         return true;
@@ -195,6 +253,24 @@ bool ParseOptions(int argc, char **argv, COptions &options, std::string &error)
         return false;
     }
     return true;
+}
+
+// Whether the words ask for check, wherever it stands: a word "check" that is
+// not the value of an option. A usage error is then reported as a check
+// result, which is what a monitoring system shows.
+bool AsksForCheck(int argc, char **argv)
+{
+    const auto &valued = ValueOptions();
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "check") {
+            return true;
+        }
+        if (std::any_of(valued.begin(), valued.end(), [&word](const auto &option) { return option.first == word; })) {
+            ++i;
+        }
+    }
+    return false;
 }
 
 const char *ReachedWord(int sourceType)
@@ -330,8 +406,13 @@ int OrvStatMain(int argc, char **argv)
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "orvstat: %s (see orvstat --help)\n", error.c_str());
-        // A monitoring plugin reports a usage error as UNKNOWN.
-        return options.mode == Mode::Check ? STAT_UNKNOWN : 2;
+        if (!AsksForCheck(argc, argv)) {
+            return 2;
+        }
+        // A monitoring plugin reports a usage error as UNKNOWN, on the status line.
+        std::printf("ORVAN UNKNOWN - orvstat: %s\n", error.c_str());
+        std::fflush(stdout);
+        return STAT_UNKNOWN;
     }
     if (options.help) {
         std::fputs(kUsage, stdout);

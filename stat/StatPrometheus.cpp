@@ -2,12 +2,14 @@
 // samples after its HELP and TYPE lines.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "stat/StatOutput.h"
+#include "stat/StatText.h"
 
 namespace {
 
@@ -19,10 +21,12 @@ struct CFamily {
     std::vector<std::string> samples;
 };
 
+// Label values follow StatText's rule (the text format must be UTF-8), then
+// the format's own escapes.
 std::string Escape(const std::string &value)
 {
     std::string out;
-    for (char c : value) {
+    for (char c : StatText(value)) {
         if (c == '\\') {
             out += "\\\\";
         } else if (c == '"') {
@@ -41,8 +45,14 @@ std::string Value(double value)
     if (std::isnan(value)) {
         return "NaN";
     }
+    // The shortest form that reads back as the same number (1.808, not 1.8080000000000001).
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
+    for (int precision = 15; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
     return text;
 }
 
@@ -116,6 +126,14 @@ void DeclareFamilies(CExposition &e)
     e.Declare("orv_drive_temperature_celsius", "Temperature of the drive.", "gauge");
     e.Declare("orv_drive_media_errors", "Media errors the drive has counted.", "gauge");
     e.Declare("orv_drive_timeouts", "Time-outs the drive has counted.", "gauge");
+    e.Declare("orv_drive_smart_self_test_running",
+              "1 when a S.M.A.R.T. self-test runs on the drive (its attributes are not read then), else 0.", "gauge");
+    e.Declare("orv_drive_smart_failing_attributes",
+              "S.M.A.R.T. attributes of the drive whose value is not above their threshold.", "gauge");
+    e.Declare("orv_drive_smart_attribute_value", "Normalised value of a S.M.A.R.T. attribute.", "gauge");
+    e.Declare("orv_drive_smart_attribute_worst", "Worst normalised value of a S.M.A.R.T. attribute.", "gauge");
+    e.Declare("orv_drive_smart_attribute_threshold", "Failure threshold of a S.M.A.R.T. attribute.", "gauge");
+    e.Declare("orv_drive_smart_attribute_raw", "Raw value of a S.M.A.R.T. attribute.", "gauge");
     e.Declare("orv_fan_speed_rpm", "Speed of a fan.", "gauge");
     e.Declare("orv_fan_ok", "1 when the fan turns, else 0.", "gauge");
     e.Declare("orv_voltage_volts", "Measured voltage.", "gauge");
@@ -197,10 +215,29 @@ void AddController(CExposition &e, const CStatController &c)
         }
         e.Add("orv_drive_media_errors", l, d.mediaErrors);
         e.Add("orv_drive_timeouts", l, d.timeouts);
+        if (d.smart) {
+            e.Add("orv_drive_smart_self_test_running", l, d.smart->selfTestRunning ? 1 : 0);
+            if (!d.smart->selfTestRunning) {
+                e.Add("orv_drive_smart_failing_attributes", l, d.smart->failing);
+            }
+            for (const CStatSmartAttribute &a : d.smart->attributes) {
+                Labels attribute = l;
+                attribute.emplace_back("attribute", std::to_string(a.id));
+                attribute.emplace_back("name", a.name);
+                e.Add("orv_drive_smart_attribute_value", attribute, a.value);
+                e.Add("orv_drive_smart_attribute_worst", attribute, a.worst);
+                e.Add("orv_drive_smart_attribute_threshold", attribute, a.threshold);
+                e.Add("orv_drive_smart_attribute_raw", attribute, static_cast<double>(a.raw));
+            }
+        }
     }
     for (const CStatSensorGroup &g : c.sensors) {
         for (const CStatSensor &s : g.sensors) {
-            const Labels l = {{"controller", ctrl}, {"enclosure", std::to_string(g.enclosure)}, {"sensor", s.name}};
+            // The name says which sensor it is; the index keeps apart sensors of one name.
+            const Labels l = {{"controller", ctrl},
+                              {"enclosure", std::to_string(g.enclosure)},
+                              {"sensor", s.name},
+                              {"index", std::to_string(s.index)}};
             if (s.kind == "fan") {
                 if (s.value) {
                     e.Add("orv_fan_speed_rpm", l, *s.value);

@@ -12,8 +12,13 @@
 #include <strings.h>
 
 #include "lib/COrvlib.h"
+#include "lib/COrvlibSMART.h"
 #include "lib/OrvEventText.h"
+#include "lib/OrvHealth.h"
+#include "lib/OrvSmart.h"
 #include "stat/StatHealth.h"
+#include "stat/StatText.h"
+#include "stat/StatWords.h"
 
 namespace {
 
@@ -45,12 +50,7 @@ std::string FieldText(const char *field, size_t width)
     while (start < text.size() && text[start] == ' ') {
         ++start;
     }
-    // Control bytes would make JSON and label values awkward; a record never should hold them.
-    std::string clean;
-    for (char c : text.substr(start)) {
-        clean += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
-    }
-    return clean;
+    return StatText(std::string_view(text).substr(start));
 }
 
 std::string Failure(const char *what, uint32_t status)
@@ -88,78 +88,14 @@ std::string VolumeLevel(const sGUI_VOLUMESET &volume, bool jbod)
     return level < std::size(ordinary) ? ordinary[level] : "unknown";
 }
 
-// The volume state word, in the order "vsf info" picks its state text.
-void VolumeState(const sGUI_VOLUMESET &volume, CStatVolume &out)
-{
-    const uint32_t state = volume.gvsState;
-    out.work = "none";
-    if (state == 0) {
-        out.state = volume.gvsDegraded != 0 ? "degraded" : "normal";
-        return;
-    }
-    static const struct {
-        uint32_t bit;
-        const char *word;
-        bool running;
-    } states[] = {
-        {GUI_VOL_INITIALIZING, "initializing", true},  {GUI_VOL_FAILED, "failed", false},
-        {GUI_VOL_MIGRATING, "migrating", true},        {GUI_VOL_REBUILDING, "rebuilding", true},
-        {GUI_VOL_NEED_INIT, "need_init", false},       {GUI_VOL_NEED_MIGRATE, "need_migrate", false},
-        {GUI_VOL_NEED_REBUILD, "need_rebuild", false}, {GUI_VOL_CHECKING, "checking", true},
-        {GUI_VOL_NEED_CHECK, "need_check", false},
-    };
-    for (const auto &entry : states) {
-        if ((state & entry.bit) == 0) {
-            continue;
-        }
-        out.state = entry.word;
-        if (entry.running) {
-            out.work = entry.word;
-            out.progress = std::min(1.0, volume.gvsProgress / 1000.0);
-        }
-        return;
-    }
-    out.state = volume.gvsDegraded != 0 ? "degraded" : "normal";
-}
-
-// The raid-set state word, in the order "rsf info" picks its state text.
-std::string RaidSetState(const sGUI_RAIDSET &raidSet, uint32_t volumeStates, bool allFailed)
-{
-    if ((raidSet.grsState & GUI_RAIDSET_COMPLETE) == 0) {
-        return "incomplete";
-    }
-    if (allFailed) {
-        return "failed";
-    }
-    if (raidSet.grsDegraded != 0) {
-        return "degraded";
-    }
-    if (volumeStates & (GUI_VOL_INITIALIZING | GUI_VOL_NEED_INIT)) {
-        return "initializing";
-    }
-    if (volumeStates & (GUI_VOL_MIGRATING | GUI_VOL_NEED_MIGRATE)) {
-        return "migrating";
-    }
-    if (volumeStates & GUI_VOL_REBUILDING) {
-        return "rebuilding";
-    }
-    if (volumeStates & GUI_VOL_CHECKING) {
-        return "checking";
-    }
-    if (volumeStates & GUI_VOL_NEED_REBUILD) {
-        return "degraded";
-    }
-    return "normal";
-}
-
+// Usage and state as "disk info" classifies them (lib/OrvHealth.h).
 void DescribeDrive(const sGUI_PHY_DRV &drive, bool sasController, CStatDrive &out)
 {
-    const uint16_t flags = drive.gpdFlags;
-    out.present = (flags & 0xFF) != 0;
-    out.state = "normal";
+    const OrvDriveUsage usage = OrvDriveUsageOf(drive);
+    out.present = usage != OrvDriveUsage::Empty;
+    out.usage = StatDriveUsageWord(usage);
+    out.state = StatDriveStateWord(usage);
     if (!out.present) {
-        out.usage = "empty";
-        out.state = "empty";
         return;
     }
     out.model = FieldText(drive.gpdModelName, sizeof drive.gpdModelName);
@@ -168,27 +104,7 @@ void DescribeDrive(const sGUI_PHY_DRV &drive, bool sasController, CStatDrive &ou
     out.capacityBytes = drive.gpdCapacity * kSectorBytes;
     out.mediaErrors = drive.gpdMediaErrors;
     out.timeouts = drive.gpdTimeouts;
-    const uint16_t member = GUI_DRV_ASSIGNED | GUI_DRV_RAID_MEMBER;
-    if ((flags & member) == member && drive.gpdRaidSet != GUI_NO_RAIDSET_INDEX) {
-        out.usage = (flags & GUI_DRV_PASSTHROUGH) ? "pass_through" : "raid_set";
-    } else if (flags & GUI_DRV_PASSTHROUGH) {
-        out.usage = "pass_through";
-    } else if (flags & GUI_DRV_HOTSPARE) {
-        out.usage = "hot_spare";
-    } else if (flags & GUI_DRV_FREE) {
-        out.usage = "free";
-    } else if (flags & GUI_DRV_OFFLINE) {
-        out.usage = "offline";
-        out.state = "offline";
-    } else if (flags & GUI_DRV_FAILED) {
-        out.usage = "failed";
-        out.state = "failed";
-    } else {
-        out.usage = "none";
-    }
-    if (flags & GUI_DRV_FAILED) {
-        out.state = "failed";
-    }
+    const uint16_t flags = drive.gpdFlags;
     const bool ataDrive = !sasController || (flags & GUI_DRV_SATA_ON_SAS) != 0;
     out.temperature = ataDrive ? drive.gpdAta.adTemperature : drive.gpdSas.sdTemperature;
 }
@@ -249,8 +165,26 @@ std::string Numbered(const char *format, int number)
     return text;
 }
 
+// Numbers the sensors of each kind of a group from 1, in the order read.
+void NumberByKind(CStatSensorGroup &group)
+{
+    std::map<std::string, int> counts;
+    for (CStatSensor &sensor : group.sensors) {
+        sensor.index = ++counts[sensor.kind];
+    }
+}
+
+// Whether the drive slot (from 1) of a channel controller is known to be empty.
+bool EmptySlot(const std::vector<CStatDrive> &drives, int slot)
+{
+    return std::any_of(drives.begin(), drives.end(),
+                       [slot](const CStatDrive &d) { return d.where.slot == slot && !d.present; });
+}
+
 // The monitor of a channel controller, named as "hw info" names its lines.
-uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
+// The temperature of an empty drive slot, which the controller gives as 0, is
+// left out as a sensor that is not there.
+uint32_t ReadChannelMonitor(COrvlib &lib, const std::vector<CStatDrive> &drives, CStatSensorGroup &group)
 {
     char identify[kIdentifyBufferSize] = {};
     uint32_t status = lib.OrvGetIdentifyString(identify);
@@ -271,6 +205,7 @@ uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
         for (int i = 0; i < 4; ++i) {
             group.sensors.push_back(Voltage(names[i], hw.hm7Voltages[i].hmvNominal, hw.hm7Voltages[i].hmvMeasured));
         }
+        NumberByKind(group);
         return ORV_SUCCESS;
     }
     _HWMON_INFO fans{}, temps{}, volts{}, powers{}, battery{};
@@ -311,9 +246,13 @@ uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
         group.sensors.push_back(Sensor("temperature", "Controller Temp", HwValue(temps, 0)));
         firstDriveTemp = 1;
     }
+    std::vector<size_t> emptySlots;  // positions in group.sensors
     for (int k = firstDriveTemp; k < HwCount(temps); ++k) {
-        group.sensors.push_back(
-            Sensor("temperature", Numbered("HDD #%d Temp.", k - firstDriveTemp + 1), HwValue(temps, k)));
+        const int slot = k - firstDriveTemp + 1;
+        if (EmptySlot(drives, slot)) {
+            emptySlots.push_back(group.sensors.size());
+        }
+        group.sensors.push_back(Sensor("temperature", Numbered("HDD #%d Temp.", slot), HwValue(temps, k)));
     }
     for (int i = 0; i < HwCount(powers); ++i) {
         const bool ok = HwValue(powers, i) != 0;
@@ -322,6 +261,10 @@ uint32_t ReadChannelMonitor(COrvlib &lib, CStatSensorGroup &group)
     }
     for (int i = 0; i < HwCount(battery); ++i) {
         group.sensors.push_back(Battery("Battery Status", HwValue(battery, i)));
+    }
+    NumberByKind(group);
+    for (auto at = emptySlots.rbegin(); at != emptySlots.rend(); ++at) {
+        group.sensors.erase(group.sensors.begin() + static_cast<std::ptrdiff_t>(*at));
     }
     return ORV_SUCCESS;
 }
@@ -356,6 +299,7 @@ void AddEnclosureSensors(const sSENSORS &s, CStatSensorGroup &group)
     for (int i = 0; i < count(s.ssBattery); ++i) {
         group.sensors.push_back(Battery(SensorName(s.ssBattery.sgNames[i]), s.ssBattery.sgValues[i]));
     }
+    NumberByKind(group);
 }
 
 // The controller's own monitor and every enclosure of a SAS controller.
@@ -533,9 +477,8 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
                 }
             }
         }
-        uint32_t states = 0;
+        OrvRaidSetVolumes states;
         const int volumes = std::min<int>(record.grsVolumeCount, GUI_FIRST_VOLUMES + sizeof record.grsVolumes2);
-        bool allFailed = volumes > 0;
         for (int v = 0; v < volumes; ++v) {
             const uint8_t index = RaidSetVolumeAt(record, v);
             raidSetsOfVolume[index].push_back(raidSet.number);
@@ -550,12 +493,9 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
                 }
                 volume = &read;
             }
-            states |= volume->gvsState;
-            if ((volume->gvsState & GUI_VOL_FAILED) == 0) {
-                allFailed = false;
-            }
+            states.Add(volume->gvsState);
         }
-        raidSet.state = RaidSetState(record, states, allFailed);
+        raidSet.state = StatRaidSetWord(OrvRaidSetStateOf(record, states));
         out.raidSets.push_back(std::move(raidSet));
     }
 
@@ -572,7 +512,12 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
             record.gvsStripeSize != 0) {
             volume.stripeBytes = record.gvsStripeSize * static_cast<uint32_t>(kSectorBytes);
         }
-        VolumeState(record, volume);
+        const OrvVolumeState state = OrvVolumeStateOf(record);
+        volume.state = StatVolumeWord(state);
+        volume.work = StatVolumeWorkWord(state);
+        if (OrvVolumeStateRunning(state)) {
+            volume.progress = std::min(1.0, record.gvsProgress / 1000.0);
+        }
         volume.channel = record.gvsChannel;
         volume.id = record.gvsId;
         volume.lun = record.gvsLun;
@@ -611,9 +556,64 @@ uint32_t ReadArrays(COrvlib &lib, CStatController &out)
     return ORV_SUCCESS;
 }
 
+// The S.M.A.R.T. data of every drive of a channel controller, as "disk
+// smart" reads it: the attribute page, then (unless a self-test is running)
+// the threshold page. A drive that refuses leaves its data out; a controller
+// that stopped answering ends the read.
+uint32_t ReadSmart(COrvlibSMART &lib, std::vector<CStatDrive> &drives)
+{
+    for (CStatDrive &drive : drives) {
+        if (!drive.present || drive.where.slot < 1 || drive.where.slot > 32) {
+            continue;
+        }
+        const auto channel = static_cast<unsigned char>(drive.where.slot - 1);
+        uint8_t data[SMART_REPLY_SIZE] = {};
+        uint8_t thresholds[SMART_REPLY_SIZE] = {};
+        uint32_t status = lib.OrvExeSMART(SMART_READ_DATA, channel, 0, data);
+        if (status != ORV_SUCCESS) {
+            if (IsTransportFailure(status)) {
+                return status;
+            }
+            continue;
+        }
+        CStatSmart smart;
+        smart.selfTestRunning = OrvSmartSelfTestRunning(data);
+        if (!smart.selfTestRunning) {
+            status = lib.OrvExeSMART(SMART_READ_THRESHOLDS, channel, 0, thresholds);
+            if (status != ORV_SUCCESS) {
+                if (IsTransportFailure(status)) {
+                    return status;
+                }
+                continue;
+            }
+            bool seen[256] = {};
+            for (const OrvSmartAttribute &read : OrvSmartAttributes(data, thresholds)) {
+                // One series per attribute number: a page that lists one twice gives its first.
+                if (seen[read.id]) {
+                    continue;
+                }
+                seen[read.id] = true;
+                CStatSmartAttribute attribute;
+                attribute.id = read.id;
+                attribute.name = read.name;
+                attribute.flags = read.flags;
+                attribute.value = read.value;
+                attribute.worst = read.worst;
+                attribute.threshold = read.threshold;
+                attribute.raw = read.raw;
+                attribute.failing = OrvSmartAttributeFailing(read);
+                smart.failing += attribute.failing ? 1 : 0;
+                smart.attributes.push_back(std::move(attribute));
+            }
+        }
+        drive.smart = std::move(smart);
+    }
+    return ORV_SUCCESS;
+}
+
 }  // namespace
 
-void StatReadController(COrvlib &lib, const CStatReadOptions &options, CStatController &out)
+void StatReadController(COrvlibSMART &lib, const CStatReadOptions &options, CStatController &out)
 {
     const auto start = std::chrono::steady_clock::now();
     auto finish = [&](uint32_t status, const char *what) {
@@ -646,12 +646,20 @@ void StatReadController(COrvlib &lib, const CStatReadOptions &options, CStatCont
         finish(status, "arrays");
         return;
     }
+    // Controllers that address drives by the channel give S.M.A.R.T. data; SAS controllers refuse it.
+    if (options.smart && !sas) {
+        status = ReadSmart(lib, out.drives);
+        if (status != ORV_SUCCESS) {
+            finish(status, "S.M.A.R.T. data");
+            return;
+        }
+    }
     if (sas) {
         status = ReadSasMonitor(lib, out.sensors);
     } else {
         CStatSensorGroup group;
         group.name = "Controller";
-        status = ReadChannelMonitor(lib, group);
+        status = ReadChannelMonitor(lib, out.drives, group);
         out.sensors.push_back(std::move(group));
     }
     // A controller without a monitor or an event log is still up; one that

@@ -211,6 +211,15 @@ TEST_F(SetCommandTest, ReportRefusalsWriteNothingAndSayWhy)
     EXPECT_TRUE(S_ISLNK(link.st_mode));
     EXPECT_FALSE(Slurp(dir + "/Controller02.txt").empty());
     EXPECT_EQ(Files(dir).size(), 4u);  // plain, target, the link and the second report: no temporary left
+
+    // A message naming a long folder names it whole, not cut at the 255 characters of the
+    // product's own messages.
+    const std::string deep = dir + "/" + std::string(200, 'a') + "/" + std::string(200, 'b');
+    ASSERT_EQ(mkdir((dir + "/" + std::string(200, 'a')).c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    ASSERT_EQ(symlink((dir + "/target").c_str(), (deep + "/Controller01.txt").c_str()), 0);
+    const std::string whole = "ErrMsg: Report File " + deep + "/Controller01.txt Is Not A Regular File; Not Written.\n";
+    EXPECT_EQ(Run("set savecfg path=" + deep, result).substr(0, whole.size()), whole);
 }
 
 // In a folder every local user can write to, another user may have put a link

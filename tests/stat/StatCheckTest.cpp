@@ -1,6 +1,7 @@
 // The rules of orvstat check on hand-made health pictures.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ TEST(StatCheckRules, EachProblemGivesItsStatusAndReason)
              c.volumes[0].work = "initializing";
          },
          STAT_OK, "healthy"},
+        {"volume in an unknown state", [](CStatController &c) { c.volumes[0].state = "unknown"; }, STAT_WARNING,
+         "volume set 1 (Vol/One) in an unknown state"},
         {"hot drive", [](CStatController &c) { c.drives[2].temperature = 56; }, STAT_WARNING,
          "drive at slot 3 at 56 C"},
         {"drive at the threshold", [](CStatController &c) { c.drives[2].temperature = 55; }, STAT_OK, "healthy"},
@@ -131,6 +134,65 @@ TEST(StatCheckRules, EachProblemGivesItsStatusAndReason)
         // One line; everything after the bar is performance data, so the reason holds none.
         EXPECT_EQ(result.line.find('\n'), result.line.size() - 1) << c.what;
         EXPECT_EQ(result.line.find('|'), result.line.find(" | ") + 1) << c.what << ": " << result.line;
+    }
+}
+
+// The status a monitoring system works out from the performance data alone:
+// "label=value;warn;crit;min;max", a threshold N alerting above N (or below 0).
+StatCheckStatus PerformanceDataStatus(const std::string &line)
+{
+    std::istringstream words(line.substr(line.find(" | ") + 3));
+    StatCheckStatus status = STAT_OK;
+    std::string word;
+    while (words >> word) {
+        std::vector<std::string> fields;
+        std::istringstream parts(word.substr(word.find('=') + 1));
+        for (std::string field; std::getline(parts, field, ';');) {
+            fields.push_back(field);
+        }
+        const double value = std::stod(fields.at(0));
+        auto beyond = [&](size_t i) { return fields.size() > i && !fields[i].empty() && value > std::stod(fields[i]); };
+        if (beyond(2)) {
+            status = STAT_CRITICAL;
+        } else if (beyond(1) && status == STAT_OK) {
+            status = STAT_WARNING;
+        }
+    }
+    return status;
+}
+
+// The performance data's thresholds say what the rules say, for every
+// problem that has a count there.
+TEST(StatCheckRules, PerformanceDataThresholdsAlertWhereTheRulesDo)
+{
+    struct Case {
+        const char *what;
+        void (*change)(CStatController &);
+    };
+    const Case cases[] = {
+        {"healthy", [](CStatController &) {}},
+        {"missing member",
+         [](CStatController &c) {
+             c.raidSets[0].members[1] = {{}, true};
+         }},
+        {"degraded raid set", [](CStatController &c) { c.raidSets[0].state = "degraded"; }},
+        {"failed volume", [](CStatController &c) { c.volumes[0].state = "failed"; }},
+        {"need rebuild", [](CStatController &c) { c.volumes[0].state = "need_rebuild"; }},
+        {"rebuilding", [](CStatController &c) { c.volumes[0].work = "rebuilding"; }},
+        {"failed fan", [](CStatController &c) { c.sensors[0].sensors[0].state = "failed"; }},
+        {"hot drive", [](CStatController &c) { c.drives[2].temperature = 56; }},
+        {"drive at the threshold", [](CStatController &c) { c.drives[2].temperature = 55; }},
+        {"failed spare",
+         [](CStatController &c) {
+             c.drives[3].state = "failed";
+             c.drives[3].usage = "failed";
+         }},
+    };
+    for (const Case &c : cases) {
+        std::vector<CStatController> controllers = {Healthy()};
+        c.change(controllers[0]);
+        const CStatCheckResult result = StatCheck(controllers, {});
+        EXPECT_EQ(PerformanceDataStatus(result.line), result.status) << c.what << ": " << result.line;
     }
 }
 

@@ -6,13 +6,18 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "OrvVersion.h"
 #include "stat/StatOutput.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/stat/NodeExporter.h"
 #include "tests/stat/StatTestSupport.h"
 
 namespace {
@@ -194,14 +199,46 @@ TEST(StatCheck, ExitStatusFollowsTheControllersHealth)
     }
 }
 
+// A monitoring system shows standard output: a usage error of check is an
+// UNKNOWN status line there, wherever the verb stands among the options.
 TEST(StatCheck, UsageErrorsAreUnknownForCheckAndTwoOtherwise)
 {
-    const ProcessResult check = Stat({"check", "--ctrl", "300.1.1.1"});
-    EXPECT_EQ(check.exitStatus, 3);
-    EXPECT_NE(check.errors.find("orvstat: bad controller 300.1.1.1"), std::string::npos) << check.errors;
-    EXPECT_EQ(Stat({"json", "--events", "-1"}).exitStatus, 2);
-    EXPECT_EQ(Stat({"json", "--textfile", "/tmp/x.prom"}).exitStatus, 2);
-    EXPECT_EQ(Stat({}).exitStatus, 2);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *message;  // on standard error, and in the status line for check
+    };
+    const Case cases[] = {
+        {{"check", "--ctrl", "300.1.1.1"},
+         3,
+         "orvstat: bad controller 300.1.1.1 (a number, or an IPv4 address with an optional :PORT)"},
+        {{"--ctrl", "300.1.1.1", "check"},
+         3,
+         "orvstat: bad controller 300.1.1.1 (a number, or an IPv4 address with an optional :PORT)"},
+        {{"--bogus", "check"}, 3, "orvstat: unknown option --bogus"},
+        {{"check", "--events"}, 3, "orvstat: --events needs a value"},
+        {{"--textfile", "/tmp/x.prom", "check"}, 3, "orvstat: --textfile goes with prometheus only"},
+        {{"json", "check"}, 3, "orvstat: only one of json, prometheus and check"},
+        {{"--temp-warning", "hot", "check"}, 3, "orvstat: bad temperature hot"},
+        {{"json", "--events", "-1"}, 2, "orvstat: bad event count -1"},
+        {{"json", "--textfile", "/tmp/x.prom"}, 2, "orvstat: --textfile goes with prometheus only"},
+        {{"--textfile", "check", "json"}, 2, "orvstat: --textfile goes with prometheus only"},
+        {{}, 2, "orvstat: no command (json, prometheus or check)"},
+        {{"--textfile=", "prometheus"}, 2, "orvstat: --textfile needs a file name"},
+        {{"prometheus", "--jobs=65"}, 2, "orvstat: bad job count 65 (1 to 64)"},
+        {{"json", "extra"}, 2, "orvstat: unknown command extra"},
+    };
+    for (const Case &c : cases) {
+        const std::string what = testing::PrintToString(c.args);
+        const ProcessResult result = Stat(c.args);
+        EXPECT_EQ(result.exitStatus, c.status) << what;
+        EXPECT_EQ(result.errors, std::string(c.message) + " (see orvstat --help)\n") << what;
+        if (c.status == 3) {
+            EXPECT_EQ(result.output, "ORVAN UNKNOWN - " + std::string(c.message) + "\n") << what;
+        } else {
+            EXPECT_EQ(result.output, "") << what;
+        }
+    }
     const ProcessResult help = Stat({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.output.rfind("Usage: orvstat ", 0), 0u) << help.output;
@@ -280,17 +317,73 @@ TEST(StatPrometheus, PromtoolAcceptsTheMetricsOfEveryProfile)
     EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
     for (const char *sample : {
              "orv_up{controller=\"6\"} 1\n",
-             "orv_power_supply_ok{controller=\"2\",enclosure=\"2\",sensor=\"Power Supply 2\"} 0\n",
+             "orv_power_supply_ok{controller=\"2\",enclosure=\"2\",sensor=\"Power Supply 2\",index=\"2\"} 0\n",
              "orv_drive_temperature_celsius{controller=\"2\",enclosure=\"1\",slot=\"1\"} 38\n",
              "orv_raid_set_capacity_bytes{controller=\"1\",raid_set=\"1\"} 2000431448064\n",
              "orv_volume_work_progress_ratio{controller=\"6\",volume=\"1\",work=\"rebuilding\"} ",
-             "orv_battery_charge_ratio{controller=\"5\",enclosure=\"0\",sensor=\"Battery Status\"} 0.87\n",
-             "orv_voltage_volts{controller=\"4\",enclosure=\"0\",sensor=\"Power +12.00V\"} 12.048\n",
-             "orv_fan_speed_rpm{controller=\"3\",enclosure=\"0\",sensor=\"Fan#1\"} 4218\n",
+             "orv_battery_charge_ratio{controller=\"5\",enclosure=\"0\",sensor=\"Battery Status\",index=\"1\"} 0.87\n",
+             "orv_voltage_volts{controller=\"4\",enclosure=\"0\",sensor=\"Power +12.00V\",index=\"1\"} 12.048\n",
+             "orv_fan_speed_rpm{controller=\"3\",enclosure=\"0\",sensor=\"Fan#1\",index=\"1\"} 4218\n",
              "# TYPE orv_scrape_duration_seconds gauge\norv_scrape_duration_seconds ",
+             // Three rails of one name, kept apart by their index.
+             "orv_voltage_volts{controller=\"1\",enclosure=\"0\",sensor=\"Power +1.80V\",index=\"5\"} 1.808\n"
+             "orv_voltage_volts{controller=\"1\",enclosure=\"0\",sensor=\"Power +1.80V\",index=\"6\"} 1.792\n"
+             "orv_voltage_volts{controller=\"1\",enclosure=\"0\",sensor=\"Power +1.80V\",index=\"7\"} 1.824\n",
+             "orv_temperature_celsius{controller=\"3\",enclosure=\"0\",sensor=\"HDD #4 Temp.\",index=\"5\"} 35\n"
+             "orv_temperature_celsius{controller=\"3\",enclosure=\"0\",sensor=\"HDD #6 Temp.\",index=\"7\"} 33\n",
          }) {
         EXPECT_NE(text.find(sample), std::string::npos) << sample;
     }
+    // An empty drive slot (slot 5 of the old profile) has no temperature sensor, not one at 0.
+    EXPECT_EQ(text.find("controller=\"3\",enclosure=\"0\",sensor=\"HDD #5 Temp.\""), std::string::npos);
+}
+
+// Debian's node_exporter reads the textfile of every profile (one host with
+// all of them) and serves every series of it: a series given twice, a label
+// value its parser refuses or a broken line would make it drop the file.
+TEST(StatPrometheus, NodeExporterServesEverySeriesOfEveryProfile)
+{
+    ASSERT_STRNE(NODE_EXPORTER_PATH, "")
+        << "prometheus-node-exporter is missing: scripts/setup installs it (Debian package prometheus-node-exporter)";
+    std::vector<std::unique_ptr<SimProcess>> sims;
+    std::vector<std::string> args;
+    for (const char *profile : kProfiles) {
+        sims.push_back(StartSim({"--profile", profile}));
+        args.insert(args.end(), {"--ctrl", Target(*sims.back())});
+    }
+    sims.push_back(StartSim({"--profile", "sata", "--fail-drive", "2"}));
+    args.insert(args.end(), {"--ctrl", Target(*sims.back())});
+    ScratchDir dir;
+    args.insert(args.end(), {"prometheus", "--textfile", dir.File("orvstat.prom")});
+    const ProcessResult written = Stat(args);
+    ASSERT_EQ(written.exitStatus, 0) << written.errors;
+    const std::string text = ReadText(dir.File("orvstat.prom"));
+    const auto samples = ParseSamples(text);
+
+    NodeExporter exporter;
+    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.path)) << exporter.Error();
+    std::string body;
+    EXPECT_EQ(exporter.Scrape(body), 200) << body;
+    exporter.Stop();
+    std::map<std::string, double> served;
+    for (const auto &[series, value] : ParseSamples(body)) {
+        served[series] = value;
+    }
+    EXPECT_EQ(served.count("node_textfile_scrape_error{}"), 1u) << body;
+    EXPECT_EQ(served["node_textfile_scrape_error{}"], 0) << exporter.Log();
+    EXPECT_EQ(exporter.Log().find("level=error"), std::string::npos) << exporter.Log();
+
+    std::set<std::string> seen;
+    for (const auto &[series, value] : samples) {
+        EXPECT_TRUE(seen.insert(series).second) << "given twice: " << series;
+        const auto found = served.find(series);
+        if (found == served.end()) {
+            ADD_FAILURE() << "not served: " << series;
+        } else if (!(std::isnan(value) && std::isnan(found->second))) {
+            EXPECT_EQ(found->second, value) << series;
+        }
+    }
+    EXPECT_GT(samples.size(), 100u) << text;
 }
 
 // Names come from the controller: quotes and backslashes in them must be
@@ -314,6 +407,152 @@ TEST(StatPrometheus, LabelValuesAreEscaped)
     WriteText(dir.File("m.prom"), text);
     const ProcessResult lint = Promtool(dir.File("m.prom"));
     EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
+}
+
+// Names of every kind, made with orvcli: valid UTF-8 comes out as it is,
+// a control character as "?", a byte that is no UTF-8 as "\xHH", the same in
+// the JSON document (which validates against the schema) and in the label
+// values (which promtool and node_exporter accept).
+TEST(StatNames, EveryKindOfNameIsKeptOrMarkedTheSameInEveryOutput)
+{
+    ASSERT_STRNE(PROMTOOL_PATH, "");
+    ASSERT_STRNE(NODE_EXPORTER_PATH, "");
+    auto sim = StartSim({"--profile", "sata"});
+    struct Name {
+        const char *drives;
+        std::string bytes;
+        const char *json;   // as it stands in the JSON text
+        const char *label;  // as it stands in a label value
+    };
+    const Name names[] = {
+        {"drv=6",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e\"x\"\\",
+         "\"Gr\xC3\xB6\xC3\x9F"
+         "e\\\"x\\\"\\\\\"",
+         "name=\"Gr\xC3\xB6\xC3\x9F"
+         "e\\\"x\\\"\\\\\""},
+        {"drv=7",
+         "A\xFF"
+         "B\x01"
+         "C\xC3",
+         "\"A\\\\xFFB?C\\\\xC3\"", "name=\"A\\\\xFFB?C\\\\xC3\""},
+    };
+    for (const Name &name : names) {
+        const ProcessResult made =
+            RunProcess(ORVCLI_PATH, sim->CliArgs({"rsf", "create", name.drives, "name=" + name.bytes}));
+        ASSERT_EQ(made.exitStatus, 0) << made.output;
+    }
+    ScratchDir dir;
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    WriteText(dir.File("stat.json"), json.output);
+    const ProcessResult valid = CheckJson(dir, dir.File("stat.json"));
+    EXPECT_EQ(valid.exitStatus, 0) << valid.output << valid.errors;
+    const ProcessResult written = Stat({"--ctrl", Target(*sim), "prometheus", "--textfile", dir.File("orvstat.prom")});
+    ASSERT_EQ(written.exitStatus, 0) << written.errors;
+    const std::string metrics = ReadText(dir.File("orvstat.prom"));
+    for (const Name &name : names) {
+        EXPECT_NE(json.output.find(std::string("\"name\":") + name.json), std::string::npos) << name.json;
+        EXPECT_NE(metrics.find(name.label), std::string::npos) << name.label << "\n" << metrics;
+    }
+    const ProcessResult lint = Promtool(dir.File("orvstat.prom"));
+    EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors;
+    NodeExporter exporter;
+    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.path)) << exporter.Error();
+    std::string body;
+    EXPECT_EQ(exporter.Scrape(body), 200);
+    exporter.Stop();
+    EXPECT_NE(body.find("node_textfile_scrape_error 0\n"), std::string::npos) << body;
+    EXPECT_NE(
+        body.find(
+            "orv_raid_set_info{controller=\"1\",name=\"A\\\\xFFB?C\\\\xC3\",raid_set=\"3\",state=\"normal\"} 1\n"),
+        std::string::npos)
+        << body << exporter.Log();
+}
+
+// S.M.A.R.T. data as "disk smart" shows it, on a sata controller whose
+// drive 7 has an attribute at its threshold and whose drive 6 runs a
+// self-test: the JSON agrees with the screen, the metrics count the failing
+// attribute, check warns of it, and --no-smart leaves it all out.
+TEST(StatSmart, AgreesWithDiskSmartAndTheCheckWarnsOfAPreFailure)
+{
+    ScratchDir dir;
+    std::string profile = ReadText(std::string(SIM_PROFILES_DIR) + "/sata.ini");
+    const std::string healthy = "smart=100:6,97:0,100:36,78:30,100:97";
+    ASSERT_NE(profile.find(healthy), std::string::npos);
+    // Reallocated Sector Count at 30 with its threshold 36.
+    profile.replace(profile.find(healthy), healthy.size(), "smart=100:6,97:0,30:36,78:30,100:97");
+    WriteText(dir.File("worn.ini"), profile);
+    auto sim = StartSim({"--profile", dir.File("worn.ini")});
+    const ProcessResult started = RunProcess(ORVCLI_PATH, sim->CliArgs({"disk", "sttest", "drv=6", "mode=extended"}));
+    ASSERT_EQ(started.exitStatus, 0) << started.output;
+
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    WriteText(dir.File("stat.json"), json.output);
+    SaveScreens(dir, 1, ORVCLI_PATH, {"curctrl=" + sim->Address(), sim->PortWord()});
+    const ProcessResult smart = RunProcess(ORVCLI_PATH, sim->CliArgs({"disk", "smart", "drv=1~8"}));
+    ASSERT_EQ(smart.exitStatus, 0) << smart.output;
+    ASSERT_NE(smart.output.find("pre-Failure"), std::string::npos) << smart.output;
+    WriteText(dir.File("smart1.txt"), smart.output);
+    std::vector<std::string> args = {STAT_JSON_CHECK, STAT_SCHEMA_PATH, dir.File("stat.json"), "1"};
+    for (const char *screen : {"rsf1", "vsf1", "disk1", "hw1", "smart1"}) {
+        args.push_back(dir.File(std::string(screen) + ".txt"));
+    }
+    const ProcessResult agrees = RunProcess("/usr/bin/python3", args);
+    EXPECT_EQ(agrees.exitStatus, 0) << agrees.output << agrees.errors << json.output;
+
+    const ProcessResult metrics = Stat({"--ctrl", Target(*sim), "prometheus"});
+    EXPECT_NE(
+        metrics.output.find("orv_drive_smart_failing_attributes{controller=\"1\",enclosure=\"0\",slot=\"7\"} 1\n"),
+        std::string::npos)
+        << metrics.output;
+    EXPECT_NE(metrics.output.find("orv_drive_smart_attribute_value{controller=\"1\",enclosure=\"0\",slot=\"7\","
+                                  "attribute=\"5\",name=\"Reallocated Sector Count\"} 30\n"),
+              std::string::npos);
+    EXPECT_NE(metrics.output.find("orv_drive_smart_self_test_running{controller=\"1\",enclosure=\"0\",slot=\"6\"} 1\n"),
+              std::string::npos);
+    EXPECT_EQ(metrics.output.find("slot=\"6\",attribute="), std::string::npos) << "no values during a self-test";
+
+    const ProcessResult check = Stat({"--ctrl", Target(*sim), "check"});
+    EXPECT_EQ(check.exitStatus, 1) << check.output;
+    EXPECT_EQ(check.output.rfind("ORVAN WARNING - controller 1 drive at slot 7 S.M.A.R.T. pre-failure (Reallocated "
+                                 "Sector Count) | ",
+                                 0),
+              0u)
+        << check.output;
+    EXPECT_NE(check.output.find(" drives_smart_failing=1;0;;0 "), std::string::npos) << check.output;
+
+    const ProcessResult without = Stat({"--ctrl", Target(*sim), "--no-smart", "json"});
+    EXPECT_EQ(without.output.find("\"smart\""), std::string::npos) << without.output;
+    const ProcessResult withoutMetrics = Stat({"--no-smart", "--ctrl", Target(*sim), "prometheus"});
+    EXPECT_EQ(withoutMetrics.output.find("orv_drive_smart"), std::string::npos);
+    const ProcessResult withoutCheck = Stat({"check", "--no-smart", "--ctrl", Target(*sim)});
+    EXPECT_EQ(withoutCheck.exitStatus, 0) << withoutCheck.output;
+}
+
+// A SAS controller gives no S.M.A.R.T. data: its drives have none, and it is not asked.
+TEST(StatSmart, ASasControllerHasNone)
+{
+    auto sim = StartSim({"--profile", "sas"});
+    const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    EXPECT_NE(json.output.find("\"up\":true"), std::string::npos);
+    EXPECT_EQ(json.output.find("\"smart\""), std::string::npos);
+}
+
+// Every program names itself and the package version first, as packagers and
+// bug reports expect.
+TEST(Programs, VersionIsThePackageVersion)
+{
+    const std::pair<const char *, const char *> programs[] = {
+        {"orvcli", ORVCLI_PATH}, {"orvsim", ORVSIM_PATH}, {"orvstat", ORVSTAT_PATH}, {"orvproxy", ORVPROXY_PATH}};
+    for (const auto &[name, path] : programs) {
+        const ProcessResult result = RunProcess(path, {"--version"});
+        EXPECT_EQ(result.exitStatus, 0) << name;
+        EXPECT_EQ(result.output.rfind(std::string(name) + " " + ORV_VERSION, 0), 0u) << result.output;
+    }
 }
 
 }  // namespace

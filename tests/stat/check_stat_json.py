@@ -3,7 +3,8 @@
 and what it says of one controller agrees with orvcli's screens of the same
 controller (rsf info, vsf info, disk info, hw info).
 
-usage: check_stat_json.py SCHEMA JSON [CONTROLLER RSF VSF DISK HW]
+usage: check_stat_json.py SCHEMA JSON [CONTROLLER RSF VSF DISK HW [SMART]]
+SMART is the screen of "disk smart" for some drives of that controller.
 Prints every disagreement and exits 1 when there is any.
 """
 import json
@@ -166,17 +167,31 @@ def reading_text(reading, screen_value):
 
 def check_hw(controller, screen):
     groups = {g.get("enclosure", 0): g for g in controller["sensors"]}
+    empty_slots = {d["slot"] for d in controller["drives"] if not d["present"] and "enclosure" not in d}
     for section, lines in hw_sections(screen).items():
         group = groups.get(section)
         if group is None:
             problem("hw info shows section %d, json has none" % section)
             continue
-        # Several sensors may share a name: they are matched in order.
+        # Several sensors may share a name: they are matched in order. The
+        # numbers of each kind rise in that order (an empty slot leaves a gap).
         readings = {}
+        last = {}
         for reading in group["readings"]:
             readings.setdefault(normal_name(reading["name"]), []).append(reading)
+            if reading["index"] <= last.get(reading["kind"], 0):
+                problem("section %d: json reading %r numbered out of order" % (section, reading))
+            last[reading["kind"]] = reading["index"]
         seen = {}
         for name, value in lines:
+            # An empty drive slot's temperature (0 on the screen) is no reading.
+            slot = re.match(r"^HDD#(\d+)Temp\.$", name)
+            if slot and int(slot.group(1)) in empty_slots:
+                if value != "0":
+                    problem("hw info section %d shows %r for an empty slot: %r" % (section, name, value))
+                if any(r["name"].replace(" ", "") == name for r in group["readings"]):
+                    problem("section %d: json has a reading for the empty slot %r" % (section, name))
+                continue
             index = seen.get(name, 0)
             seen[name] = index + 1
             if index >= len(readings.get(name, [])):
@@ -190,6 +205,46 @@ def check_hw(controller, screen):
             for reading in same[shown:]:
                 if reading["kind"] in ("fan", "voltage", "temperature"):
                     problem("section %d: json reading %r is not on hw info" % (section, name))
+
+
+SMART_ROW = re.compile(r"^([ \d]{3}) (.{40})  0x([0-9a-f]{2,4})  ([ \d]{6})  ([ \d]{5})  (OK|pre-Failure)\s*$")
+
+
+def check_smart(controller, screen):
+    """Every drive the screen shows: its attribute rows, or its running self-test."""
+    drives = {d["slot"]: d for d in controller["drives"] if d["present"]}
+    shown = {}
+    current = None
+    for line in screen.splitlines():
+        heading = re.match(r"^S\.M\.A\.R\.T Information For Drive\[#(\d+)\]$", line)
+        running = re.search(r"Drive #(\d+) == >Off-Line Self-Test Is In The Progress", line)
+        row = SMART_ROW.match(line)
+        if heading:
+            current = int(heading.group(1))
+            shown[current] = []
+        elif running:
+            shown[int(running.group(1))] = "self-test"
+            current = None
+        elif row and current is not None:
+            shown[current].append((int(row.group(1)), row.group(2).strip(), int(row.group(3), 16),
+                                   int(row.group(4)), int(row.group(5)), row.group(6) == "pre-Failure"))
+    if not shown:
+        problem("disk smart shows no drive")
+    for slot, rows in shown.items():
+        smart = drives.get(slot, {}).get("smart")
+        if smart is None:
+            problem("disk smart shows drive %d, json has no S.M.A.R.T. data for it" % slot)
+            continue
+        if rows == "self-test":
+            if not smart["self_test_running"] or smart["attributes"]:
+                problem("drive %d: disk smart says a self-test runs, json %r" % (slot, smart))
+            continue
+        got = [(a["id"], a["name"], a["flags"], a["value"], a["threshold"], a["failing"]) for a in smart["attributes"]]
+        if got != rows:
+            problem("drive %d: json S.M.A.R.T. %r, disk smart %r" % (slot, got, rows))
+        if smart["failing_attributes"] != sum(1 for r in rows if r[5]):
+            problem("drive %d: json counts %d failing attributes, disk smart shows %r" %
+                    (slot, smart["failing_attributes"], rows))
 
 
 def main():
@@ -209,6 +264,8 @@ def main():
             check_volumes(controllers[0], screens[1])
             check_drives(controllers[0], screens[2])
             check_hw(controllers[0], screens[3])
+            if len(sys.argv) > 8:
+                check_smart(controllers[0], open(sys.argv[8]).read())
     for text in problems:
         print(text)
     return 1 if problems else 0
