@@ -284,6 +284,8 @@ def run(module, folder):
 
     rc, applied, err = orvlayout.run(orvlayout.password_file(), 'apply', path)
     result['done'] = applied.get('done', [])
+    # A run stopped half-way has changed the controller only by the steps it carried out.
+    result['changed'] = bool(result['done']) or bool(applied.get('converged'))
     refusal = applied.get('refusal')
     if refusal:
         result['not_done'] = applied.get('not_done', [])
