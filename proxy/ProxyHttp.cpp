@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -27,12 +28,12 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The largest body length announced by a Content-Length header of 1 to 9
-// digits; other values make the request malformed, which the web server
-// answers without waiting for a body.
+// The body length announced by Content-Length headers of 1 to 9 digits, or 0
+// when they disagree: other values and disagreeing ones make the request
+// malformed, which the web server answers without waiting for a body.
 size_t AnnouncedBody(const std::string &head)
 {
-    size_t body = 0;
+    std::optional<size_t> body;
     size_t start = head.find('\n');
     while (start != std::string::npos && start + 1 < head.size()) {
         const size_t end = head.find('\n', start + 1);
@@ -50,10 +51,14 @@ size_t AnnouncedBody(const std::string &head)
         const std::string value = line.substr(first, last - first + 1);
         if (std::all_of(value.begin(), value.end(),
                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-            body = std::max<size_t>(body, std::strtoul(value.c_str(), nullptr, 10));
+            const size_t announced = std::strtoul(value.c_str(), nullptr, 10);
+            if (body && *body != announced) {
+                return 0;
+            }
+            body = announced;
         }
     }
-    return body;
+    return body.value_or(0);
 }
 
 }  // namespace
