@@ -17,7 +17,7 @@
 #include <string>
 
 #include "lib/CBaseController.h"
-#include "sim/SimFirmwareImage.h"
+#include "sim/engine/SimFirmwareImage.h"
 #include "tests/e2e/SimProcess.h"
 #include "transport/EthernetInterface.h"
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "sim/SimDemoHost.h"
+#include "sim/host/SimDemoHost.h"
 #include "transport/OrvVirtualClock.h"
 
 // Starts the simulated host and makes it the process's host; false, with a

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "lib/CBaseController.h"
+#include "lib/CControllerSet.h"
 #include "proxy/ProxyOptions.h"
 #include "proxy/ProxyServer.h"
-#include "shell/CControllerSet.h"
 #include "transport/EthernetInterface.h"
 #include "transport/OrvListener.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "commands/COrvlibCLI.h"
-#include "shell/CControllerSet.h"
+#include "lib/CControllerSet.h"
 
 class CLineEditor;
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "sim/SimProfileReader.h"
+#include "sim/store/SimProfileReader.h"
 
 const char *SimUsage()
 {

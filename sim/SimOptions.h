@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/SimFaults.h"
+#include "sim/engine/SimFaults.h"
 
 constexpr uint16_t SIM_DEFAULT_PORT = 7890;
 

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "OrvVersion.h"
-#include "sim/SimController.h"
-#include "sim/SimEngine.h"
-#include "sim/SimFirmwareImage.h"
 #include "sim/SimOptions.h"
-#include "sim/SimProfile.h"
-#include "sim/SimPtyServer.h"
-#include "sim/SimSnmpAgent.h"
-#include "sim/SimState.h"
-#include "sim/SimStateLock.h"
-#include "sim/SimUdpServer.h"
-#include "sim/SimWebServer.h"
+#include "sim/engine/SimEngine.h"
+#include "sim/engine/SimFirmwareImage.h"
+#include "sim/front/SimPtyServer.h"
+#include "sim/front/SimSnmpServer.h"
+#include "sim/front/SimUdpServer.h"
+#include "sim/front/SimWebServerTcp.h"
+#include "sim/model/SimController.h"
+#include "sim/store/SimProfile.h"
+#include "sim/store/SimState.h"
+#include "sim/store/SimStateLock.h"
 
 namespace {
 volatile sig_atomic_t gStop = 0;

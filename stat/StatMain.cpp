@@ -19,7 +19,7 @@
 
 #include "OrvVersion.h"
 #include "lib/CBaseController.h"
-#include "shell/CControllerSet.h"
+#include "lib/CControllerSet.h"
 #include "stat/StatHealth.h"
 #include "stat/StatOutput.h"
 #include "stat/StatTextfile.h"

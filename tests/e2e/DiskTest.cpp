@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimState.h"
+#include "sim/store/SimState.h"
 #include "tests/e2e/CliOnSim.h"
 
 namespace {

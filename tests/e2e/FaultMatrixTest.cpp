@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "shell/CCLI.h"
-#include "sim/SimState.h"
+#include "sim/store/SimState.h"
 #include "tests/e2e/SimHolding.h"
 #include "tests/sim/SimHostSupport.h"
 #include "tests/support/OutputCapture.h"

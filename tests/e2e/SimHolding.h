@@ -5,8 +5,8 @@
 #include <deque>
 #include <string>
 
-#include "sim/SimController.h"
-#include "sim/SimState.h"
+#include "sim/model/SimController.h"
+#include "sim/store/SimState.h"
 
 // What the controller holds, without what moves with the clock alone (the
 // times of events, background work's progress and the time it was last

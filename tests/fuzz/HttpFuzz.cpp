@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimClock.h"
-#include "sim/SimUnit.h"
-#include "sim/SimWebServer.h"
+#include "sim/engine/SimWebServer.h"
+#include "sim/host/SimUnit.h"
+#include "sim/model/SimClock.h"
 #include "tests/fuzz/ReplyFrameCheck.h"
 #include "wire/OrvFrame.h"
 #include "wire/PassThrough.h"

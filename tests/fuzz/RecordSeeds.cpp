@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "lib/CBaseController.h"
-#include "sim/SimClock.h"
-#include "sim/SimState.h"
-#include "sim/SimUnit.h"
+#include "sim/host/SimUnit.h"
+#include "sim/model/SimClock.h"
+#include "sim/store/SimState.h"
 #include "snmp/SNMP.h"
 #include "tests/fuzz/ReplyOps.h"
 #include "transport/OrvInterface.h"

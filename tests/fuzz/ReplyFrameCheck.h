@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/SimEngine.h"
+#include "sim/engine/SimEngine.h"
 #include "wire/OrvFrame.h"
 
 inline bool ReplyFrameIntact(const std::vector<uint8_t> &frame)

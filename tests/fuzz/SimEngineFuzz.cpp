@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimEngine.h"
-#include "sim/SimFrameAssembler.h"
-#include "sim/SimUnit.h"
+#include "sim/engine/SimEngine.h"
+#include "sim/engine/SimFrameAssembler.h"
+#include "sim/host/SimUnit.h"
 #include "tests/fuzz/FuzzBytes.h"
 #include "tests/fuzz/ReplyFrameCheck.h"
 #include "wire/OrvFrame.h"

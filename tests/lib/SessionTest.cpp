@@ -30,7 +30,7 @@ Bytes SystemInfoBody(uint32_t eventCount)
     body[149] = static_cast<unsigned char>(eventCount >> 8);
     body[150] = static_cast<unsigned char>(eventCount >> 16);
     body[151] = static_cast<unsigned char>(eventCount >> 24);
-    const unsigned char mac[6] = {0x00, 0x1B, 0x4D, 0x01, 0x02, 0x03};
+    const unsigned char mac[6] = {0x06, 0xA0, 0xD5, 0x01, 0x02, 0x03};
     std::memcpy(&body[152], mac, 6);
     body[160] = 1;   // JBOD
     body[174] = 16;  // channels
@@ -70,7 +70,7 @@ TEST(SessionTest, StartReadsAndKeepsTheSystemInformation)
     EXPECT_EQ(info.gsiCpuSpeed, 800u);
     EXPECT_EQ(info.gsiMemorySize, 1024u);
     EXPECT_EQ(info.gsiEventCount, 256u);
-    EXPECT_EQ(info.gsiMacAddress[1], 0x1B);
+    EXPECT_EQ(info.gsiMacAddress[1], 0xA0);
     EXPECT_EQ(info.gsiJbodMode, 1);
     EXPECT_EQ(info.gsiIdeChannels, 16);
     EXPECT_EQ(info.gsiMaxVolumeSets, 128);

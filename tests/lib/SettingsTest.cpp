@@ -95,7 +95,7 @@ struct CommandCase {
 
 TEST(SettingsTest, CommandSettingsSendTheirExactBytes)
 {
-    const unsigned char mac[6] = {0x00, 0x1B, 0x4D, 0xA0, 0xB1, 0xC2};
+    const unsigned char mac[6] = {0x06, 0xA0, 0xD5, 0xA0, 0xB1, 0xC2};
     const std::vector<CommandCase> cases = {
         {"serial", [](auto &c) { return c.OrvSetSerial(const_cast<char *>("SN0042")); }, 0x10,
          Bytes().u8(15).text(kSerialCode).text("SN0042" + Spaces(10))()},
@@ -106,7 +106,7 @@ TEST(SettingsTest, CommandSettingsSendTheirExactBytes)
         {"model", [](auto &c) { return c.OrvSetModel(const_cast<char *>("X1")); }, 0x12,
          Bytes().u8(8).text(kVendorCode).text(Spaces(8)).text("X1" + Spaces(6))()},
         {"mac", [&](auto &c) { return c.OrvSetMacAddr(reinterpret_cast<char *>(const_cast<unsigned char *>(mac))); },
-         0x17, Bytes().u8(8).text(kVendorCode).fill(8).u8(0x00).u8(0x1B).u8(0x4D).u8(0xA0).u8(0xB1).u8(0xC2)()},
+         0x17, Bytes().u8(8).text(kVendorCode).fill(8).u8(0x06).u8(0xA0).u8(0xD5).u8(0xA0).u8(0xB1).u8(0xC2)()},
         {"mute", [](auto &c) { return c.OrvMuteBeeper(); }, 0x30, {}},
         {"beeper", [](auto &c) { return c.OrvSetBeeper(1); }, 0x31, {1}},
         {"host mode", [](auto &c) { return c.OrvSetHostMode(0); }, 0x33, {0}},
@@ -533,7 +533,7 @@ TEST(SettingsTest, NetInfoReadsTwoPagesAndTheSystemInformation)
     area[771] = 0x01;
     SettingsController ctrl;
     const uint8_t current[4] = {192, 168, 0, 9};
-    const uint8_t mac[6] = {0, 0x1B, 0x4D, 1, 2, 3};
+    const uint8_t mac[6] = {0x06, 0xA0, 0xD5, 1, 2, 3};
     std::memcpy(ctrl.Info().gsiIpAddress, current, 4);
     std::memcpy(ctrl.Info().gsiMacAddress, mac, 6);
     ctrl.Pages(area);

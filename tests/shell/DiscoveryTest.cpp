@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands/COrvlibCLI.h"
-#include "shell/CControllerSet.h"
-#include "sim/SimPtyServer.h"
+#include "lib/CControllerSet.h"
+#include "sim/front/SimPtyServer.h"
 #include "tests/sim/SimHostSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "lib/OrvStatus.h"
-#include "sim/SimArray.h"
-#include "sim/SimRecords.h"
-#include "sim/SimState.h"
+#include "sim/engine/SimArray.h"
+#include "sim/model/SimRecords.h"
+#include "sim/store/SimState.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/records/ArrayRecords.h"
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/OrvStatus.h"
-#include "sim/SimArray.h"
 #include "sim/SimOptions.h"
+#include "sim/engine/SimArray.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/SystemInfo.h"
 #include "wire/records/InfoRecords.h"

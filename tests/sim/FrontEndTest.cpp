@@ -6,8 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "sim/SimFrameAssembler.h"
-#include "sim/SimUdpServer.h"
+#include "sim/engine/SimFrameAssembler.h"
+#include "sim/front/SimUdpServer.h"
 #include "tests/sim/SimTestSupport.h"
 
 TEST(FrameAssemblerTest, JoinsPiecesAndSeparatesFrames)

@@ -73,7 +73,7 @@ TEST(InfoRecordsTest, SystemInformationCarriesIdentityAndNetwork)
     EXPECT_EQ(std::vector<uint8_t>(info.gsiIpAddress, info.gsiIpAddress + 4),
               (std::vector<uint8_t>{192, 168, 10, 151}));
     EXPECT_EQ(std::vector<uint8_t>(info.gsiMacAddress, info.gsiMacAddress + 6),
-              (std::vector<uint8_t>{0x00, 0x1B, 0x4D, 0x71, 0x51, 0x23}));
+              (std::vector<uint8_t>{0x06, 0xA0, 0xD5, 0x71, 0x51, 0x23}));
     EXPECT_EQ(+info.gsiMemorySize, 256u);
     EXPECT_EQ(+info.gsiMaxSataMode, 3);
 }

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <vector>
 
-#include "sim/SimFirmwareImage.h"
-#include "sim/SimState.h"
+#include "sim/engine/SimFirmwareImage.h"
+#include "sim/store/SimState.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/OrvStatusCodes.h"
 #include "wire/records/MaintenanceRecords.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimSnmpAgent.h"
-#include "sim/SimWebServer.h"
+#include "sim/engine/SimSnmpAgent.h"
+#include "sim/engine/SimWebServer.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/records/SetupRecords.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimHost.h"
-#include "sim/SimInbandDevice.h"
-#include "sim/SimKernelDriver.h"
-#include "sim/SimUnit.h"
+#include "sim/host/SimHost.h"
+#include "sim/host/SimInbandDevice.h"
+#include "sim/host/SimKernelDriver.h"
+#include "sim/host/SimUnit.h"
 #include "transport/OrvVirtualClock.h"
 
 class CSimHostBench {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimClock.h"
-#include "sim/SimController.h"
-#include "sim/SimEngine.h"
-#include "sim/SimProfile.h"
+#include "sim/engine/SimEngine.h"
+#include "sim/model/SimClock.h"
+#include "sim/model/SimController.h"
+#include "sim/store/SimProfile.h"
 #include "wire/OrvFrame.h"
 
 class CManualClock : public CSimClock {

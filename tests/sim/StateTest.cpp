@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "lib/OrvStatus.h"
-#include "sim/SimState.h"
+#include "sim/store/SimState.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/records/SetupRecords.h"
 #include "wire/records/SmartRecords.h"

@@ -1,0 +1,151 @@
+#include "sim/front/SimPtyServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A sender that stops half way through a request is forgotten after this.
+constexpr uint64_t PARTIAL_FRAME_MS = 2000;
+constexpr int IDLE_WAIT_MS = 200;
+// A serial line carries no message boundaries; pieces only pace the bytes.
+constexpr size_t LINE_PIECE = 4096;
+
+uint64_t NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+CSimPtyServer::~CSimPtyServer()
+{
+    if (keeper >= 0) {
+        close(keeper);
+    }
+    if (master >= 0) {
+        close(master);
+    }
+}
+
+bool CSimPtyServer::Open(std::string &error)
+{
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        error = std::string("cannot make a pseudo-terminal: ") + strerror(errno);
+        return false;
+    }
+    const char *name = ptsname(master);
+    if (name == nullptr) {
+        error = std::string("cannot name the pseudo-terminal: ") + strerror(errno);
+        return false;
+    }
+    path = name;
+    // Held open so that the terminal keeps its settings, and reads on this end
+    // do not fail, between one client and the next.
+    keeper = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (keeper < 0) {
+        error = "cannot open " + path + ": " + strerror(errno);
+        return false;
+    }
+    // Raw until a client sets the line up itself: no echo, no line editing,
+    // no translation of line ends.
+    struct termios settings;
+    if (tcgetattr(keeper, &settings) == 0) {
+        cfmakeraw(&settings);
+        tcsetattr(keeper, TCSANOW, &settings);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    return true;
+}
+
+void CSimPtyServer::OnReadable(CSimEngine &engine)
+{
+    uint8_t buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) {
+        return;
+    }
+    const uint64_t now = NowMs();
+    if (assembler.Pending() != 0 && now - lastByteMs > PARTIAL_FRAME_MS) {
+        assembler.Reset();
+    }
+    lastByteMs = now;
+    assembler.Push(buffer, static_cast<size_t>(n));
+    std::vector<uint8_t> frame;
+    while (assembler.Next(frame)) {
+        sSimReply reply = engine.Process(frame);
+        if (reply.frame.empty()) {
+            continue;
+        }
+        Pending item{now + reply.delayMs, std::move(reply)};
+        const auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMs,
+                                         [](uint64_t due, const Pending &p) { return due < p.dueMs; });
+        pending.insert(at, std::move(item));
+    }
+}
+
+void CSimPtyServer::Send(const sSimReply &reply)
+{
+    const size_t piece = reply.pieceBytes != 0 ? reply.pieceBytes : LINE_PIECE;
+    for (int copy = 0; copy < reply.copies; ++copy) {
+        for (size_t at = 0; at < reply.frame.size();) {
+            const size_t count = std::min(piece, reply.frame.size() - at);
+            const ssize_t written = write(master, reply.frame.data() + at, count);
+            if (written < 0 && errno == EAGAIN) {
+                // Nobody is reading the line: give the rest up rather than hang.
+                pollfd out = {master, POLLOUT, 0};
+                if (poll(&out, 1, IDLE_WAIT_MS) <= 0) {
+                    return;
+                }
+                continue;
+            }
+            if (written <= 0) {
+                return;
+            }
+            at += static_cast<size_t>(written);
+        }
+    }
+}
+
+void CSimPtyServer::SendDue()
+{
+    const uint64_t now = NowMs();
+    size_t sent = 0;
+    while (sent < pending.size() && pending[sent].dueMs <= now) {
+        Send(pending[sent].reply);
+        ++sent;
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<long>(sent));
+}
+
+int CSimPtyServer::WaitMs() const
+{
+    if (pending.empty()) {
+        return IDLE_WAIT_MS;
+    }
+    const uint64_t now = NowMs();
+    return pending.front().dueMs <= now
+               ? 0
+               : static_cast<int>(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
+}
+
+void CSimPtyServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
+{
+    while (!*stop) {
+        pollfd watch = {master, POLLIN, 0};
+        if (poll(&watch, 1, WaitMs()) > 0 && (watch.revents & POLLIN) != 0) {
+            OnReadable(engine);
+        }
+        SendDue();
+    }
+}

@@ -1,0 +1,50 @@
+// The serial front end: the controller on the far end of a pseudo-terminal.
+// Whatever opens the terminal's path reaches the controller as over a serial
+// line: request frames in, reply frames out, nothing sent unasked.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/engine/SimEngine.h"
+#include "sim/engine/SimFrameAssembler.h"
+
+class CSimPtyServer {
+public:
+    CSimPtyServer() = default;
+    ~CSimPtyServer();
+    CSimPtyServer(const CSimPtyServer &) = delete;
+    CSimPtyServer &operator=(const CSimPtyServer &) = delete;
+
+    // Makes the pseudo-terminal; false with a message.
+    bool Open(std::string &error);
+    // The terminal's path, for the host to open as its serial port.
+    const std::string &Path() const { return path; }
+
+    // Serves until *stop becomes nonzero.
+    void Run(CSimEngine &engine, volatile sig_atomic_t *stop);
+
+    // The parts of Run, for a loop that also serves other front ends: the
+    // descriptor to wait on for reading, what to do when it is readable, the
+    // longest wait before a held-back reply is due, and sending what is due.
+    int Descriptor() const { return master; }
+    void OnReadable(CSimEngine &engine);
+    int WaitMs() const;
+    void SendDue();
+
+private:
+    struct Pending {
+        uint64_t dueMs;
+        sSimReply reply;
+    };
+    void Send(const sSimReply &reply);
+
+    int master = -1;
+    int keeper = -1;  // our own hold on the terminal, so it outlives each client
+    std::string path;
+    CSimFrameAssembler assembler;
+    uint64_t lastByteMs = 0;
+    std::vector<Pending> pending;  // in due order
+};

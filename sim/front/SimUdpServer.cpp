@@ -1,0 +1,186 @@
+#include "sim/front/SimUdpServer.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+constexpr int IDLE_WAIT_MS = 200;
+
+uint64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+namespace {
+size_t PieceBytes(const sSimReply &reply)
+{
+    return reply.pieceBytes ? std::min(reply.pieceBytes, SIM_UDP_DATAGRAM_MAX) : SIM_UDP_DATAGRAM_MAX;
+}
+}  // namespace
+
+std::vector<std::vector<uint8_t>> SimReplyDatagrams(const sSimReply &reply)
+{
+    const size_t piece = PieceBytes(reply);
+    std::vector<std::vector<uint8_t>> datagrams;
+    for (int copy = 0; copy < reply.copies; copy++) {
+        for (size_t at = 0; at < reply.frame.size(); at += piece) {
+            datagrams.emplace_back(reply.frame.begin() + at,
+                                   reply.frame.begin() + std::min(at + piece, reply.frame.size()));
+        }
+    }
+    return datagrams;
+}
+
+CSimUdpServer::~CSimUdpServer()
+{
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+bool CSimUdpServer::Open(const std::string &address, uint16_t port, std::string &error)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
+        error = "not an IPv4 address: " + address;
+        return false;
+    }
+    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0) {
+        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+uint16_t CSimUdpServer::Port() const
+{
+    sockaddr_in local{};
+    socklen_t size = sizeof(local);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
+    return ntohs(local.sin_port);
+}
+
+std::string CSimUdpServer::Address() const
+{
+    sockaddr_in local{};
+    socklen_t size = sizeof(local);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
+    return text;
+}
+
+void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
+{
+    // The pieces SimReplyDatagrams lists, sent from the frame itself.
+    const size_t piece = PieceBytes(reply);
+    for (int copy = 0; copy < reply.copies; copy++) {
+        for (size_t at = 0; at < reply.frame.size(); at += piece) {
+            sendto(fd, reply.frame.data() + at, std::min(piece, reply.frame.size() - at), 0,
+                   reinterpret_cast<const sockaddr *>(&to), sizeof(to));
+        }
+    }
+}
+
+void CSimUdpServer::ReceiveWithin(CSimEngine &engine, int waitMs)
+{
+    if (waitMs != receiveWaitMs) {
+        timeval wait = {waitMs / 1000, (waitMs % 1000) * 1000};
+        if (waitMs <= 0 || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0) {
+            return;
+        }
+        receiveWaitMs = waitMs;
+    }
+    Receive(engine);
+}
+
+void CSimUdpServer::Receive(CSimEngine &engine)
+{
+    uint8_t buffer[65536];
+    sockaddr_in from{};
+    socklen_t size = sizeof(from);
+    ssize_t n = recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr *>(&from), &size);
+    if (n <= 0) {
+        return;
+    }
+    uint64_t now = NowMs();
+    const std::pair<uint32_t, uint16_t> sender{from.sin_addr.s_addr, from.sin_port};
+    Peer &peer = peers[sender];
+    if (peer.assembler.Pending() && now - peer.lastMs > kPartialFrameMs) {
+        peer.assembler.Reset();
+    }
+    peer.lastMs = now;
+    peer.assembler.Push(buffer, static_cast<size_t>(n));
+    std::vector<uint8_t> frame;
+    while (peer.assembler.Next(frame)) {
+        sSimReply reply = engine.Process(frame);
+        if (reply.frame.empty()) {
+            continue;
+        }
+        Pending item{now + reply.delayMs, from, std::move(reply)};
+        auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMs,
+                                   [](uint64_t due, const Pending &p) { return due < p.dueMs; });
+        pending.insert(at, std::move(item));
+    }
+    // A sender that stopped half way through a request has given up on it.
+    std::erase_if(peers, [now](const auto &entry) { return now - entry.second.lastMs > kPartialFrameMs; });
+    while (peers.size() > kMaxPeers) {
+        auto oldest = peers.end();
+        for (auto it = peers.begin(); it != peers.end(); ++it) {
+            if (it->first != sender && (oldest == peers.end() || it->second.lastMs < oldest->second.lastMs)) {
+                oldest = it;
+            }
+        }
+        peers.erase(oldest);
+    }
+}
+
+void CSimUdpServer::SendDue()
+{
+    uint64_t now = NowMs();
+    size_t sent = 0;
+    while (sent < pending.size() && pending[sent].dueMs <= now) {
+        Send(pending[sent].to, pending[sent].reply);
+        sent++;
+    }
+    pending.erase(pending.begin(), pending.begin() + sent);
+}
+
+int CSimUdpServer::WaitMs() const
+{
+    if (pending.empty()) {
+        return IDLE_WAIT_MS;
+    }
+    uint64_t now = NowMs();
+    return pending.front().dueMs <= now
+               ? 0
+               : static_cast<int>(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
+}
+
+void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
+{
+    while (!*stop) {
+        if (pending.empty()) {
+            ReceiveWithin(engine, IDLE_WAIT_MS);
+        } else {
+            pollfd watch{fd, POLLIN, 0};
+            int ready = poll(&watch, 1, WaitMs());
+            if (ready > 0 && (watch.revents & POLLIN)) {
+                Receive(engine);
+            }
+        }
+        SendDue();
+    }
+}
