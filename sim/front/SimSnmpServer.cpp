@@ -8,6 +8,7 @@
 #include "sim/front/SimSnmpServer.h"
 
 #include "sim/engine/SimSnmpAgent.h"
+#include "transport/OrvListener.h"
 
 CSimSnmpServer::~CSimSnmpServer()
 {
@@ -18,37 +19,18 @@ CSimSnmpServer::~CSimSnmpServer()
 
 bool CSimSnmpServer::Open(const std::string &address, uint16_t port, std::string &error)
 {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
-        error = "not an IPv4 address: " + address;
-        return false;
-    }
-    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0) {
-        error = "cannot serve SNMP on " + address + ":" + std::to_string(port) + ": " + strerror(errno);
-        return false;
-    }
-    return true;
+    fd = OrvOpenListener(SOCK_DGRAM, address, port, true, "cannot serve SNMP on", error);
+    return fd >= 0;
 }
 
 std::string CSimSnmpServer::Address() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
-    return text;
+    return OrvBoundAddress(fd);
 }
 
 uint16_t CSimSnmpServer::Port() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    return ntohs(local.sin_port);
+    return OrvBoundPort(fd);
 }
 
 void CSimSnmpServer::Receive(CSimController &model)

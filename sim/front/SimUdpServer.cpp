@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "transport/OrvListener.h"
+
 namespace {
 constexpr int IDLE_WAIT_MS = 200;
 
@@ -49,37 +51,18 @@ CSimUdpServer::~CSimUdpServer()
 
 bool CSimUdpServer::Open(const std::string &address, uint16_t port, std::string &error)
 {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
-        error = "not an IPv4 address: " + address;
-        return false;
-    }
-    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0) {
-        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + strerror(errno);
-        return false;
-    }
-    return true;
+    fd = OrvOpenListener(SOCK_DGRAM, address, port, false, "cannot listen on", error);
+    return fd >= 0;
 }
 
 uint16_t CSimUdpServer::Port() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    return ntohs(local.sin_port);
+    return OrvBoundPort(fd);
 }
 
 std::string CSimUdpServer::Address() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
-    return text;
+    return OrvBoundAddress(fd);
 }
 
 void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)

@@ -1,9 +1,11 @@
 #include "sim/store/SimStateLock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -54,9 +56,30 @@ bool CSimStateLock::HoldShared(const std::string &statePath, std::string &error)
 bool CSimStateLock::Hold(const std::string &statePath, short type, std::string &error)
 {
     const std::string path = statePath + ".lock";
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Whoever can open the lock file can hold a record lock on it (a read
+    // lock keeps orvsim from starting and every demo change waiting), so it
+    // is this user's alone: created 0600, never through a link, and one
+    // that another user owns or may open is refused, as the library's
+    // controller lock files are. Not blocking: a FIFO in its place is refused, not waited on.
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+        error = errno == ELOOP ? "the lock file " + path + " is a symbolic link; not used"
+                               : "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string refusal;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || (status.st_uid != geteuid() && status.st_uid != 0)) {
+        refusal = "the lock file " + path + " is not a regular file of this user or root; not used";
+    } else if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned int>(status.st_mode & 07777));
+        refusal = "the lock file " + path + " is open to other users (mode " + mode + "); not used";
+    }
+    if (!refusal.empty()) {
+        error = refusal;
+        close(fd);
+        fd = -1;
         return false;
     }
     struct flock lock = Range(type, OWNER_BYTE);
