@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,7 +105,9 @@ struct CProxyServer::Impl {
 
     // The controller thread.
     void Work();
-    void Exchange(const Job &job);
+    // The answer to send, if any.
+    std::optional<std::string> Exchange(const Job &job);
+    void Deliver(const Job &job, const std::string &answer);
 
     COrvlib &controller;
     int snmp;
@@ -162,20 +165,40 @@ void CProxyServer::Impl::Work()
         if (fresh) {
             controller.OrvClearTimedOut();
         }
-        Exchange(job);
+        const std::optional<std::string> answer = Exchange(job);
+        // Settled before the answer goes out: a client's next request,
+        // sent once it has the answer, comes after the time-out.
         if (fresh && controller.OrvTimedOutStatus() != ORV_SUCCESS) {
             std::lock_guard<std::mutex> hold(lock);
             failedThrough = received;
         }
+        if (answer) {
+            Deliver(job, *answer);
+        }
     }
 }
 
-void CProxyServer::Impl::Exchange(const Job &job)
+void CProxyServer::Impl::Deliver(const Job &job, const std::string &answer)
+{
+    if (!job.http) {
+        sendto(snmp, answer.data(), answer.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&job.from),
+               sizeof(job.from));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        answers.push_back({job.connection, answer});
+    }
+    const uint64_t one = 1;
+    (void)!write(wake, &one, sizeof(one));
+}
+
+std::optional<std::string> CProxyServer::Impl::Exchange(const Job &job)
 {
     if (!job.http) {
         // A client that has given up waiting has no use for the answer.
         if (clock() - job.receivedMs > limits.clientTimeoutMs) {
-            return;
+            return std::nullopt;
         }
         std::vector<char> message(job.bytes.begin(), job.bytes.end());
         char reply[ORV_SNMP_REPLY_MAX];
@@ -183,32 +206,23 @@ void CProxyServer::Impl::Exchange(const Job &job)
         const uint32_t status = controller.OrvSNMP(message.data(), static_cast<int>(message.size()), reply, &length);
         if (status != ORV_SUCCESS) {
             std::fprintf(stderr, "orvproxy: snmp: %s\n", GetErrorString(status));
-            return;
+            return std::nullopt;
         }
         // An agent that does not answer (another community) gets no answer here either.
-        if (length > 0) {
-            sendto(snmp, reply, static_cast<size_t>(length), MSG_DONTWAIT,
-                   reinterpret_cast<const sockaddr *>(&job.from), sizeof(job.from));
+        if (length <= 0) {
+            return std::nullopt;
         }
-        return;
+        return std::string(reply, static_cast<size_t>(length));
     }
     std::vector<char> request(job.bytes.begin(), job.bytes.end());
     std::vector<char> reply(ORV_HTTP_REPLY_MAX);
     int length = static_cast<int>(reply.size());
     const uint32_t status = controller.OrvHttp(request.data(), static_cast<int>(request.size()), reply.data(), &length);
-    Answer answer{job.connection, {}};
-    if (status == ORV_SUCCESS) {
-        answer.response.assign(reply.data(), static_cast<size_t>(length));
-    } else {
+    if (status != ORV_SUCCESS) {
         std::fprintf(stderr, "orvproxy: http: %s\n", GetErrorString(status));
-        answer.response = ProxyHttpResponse(502, "Bad Gateway");
+        return ProxyHttpResponse(502, "Bad Gateway");
     }
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        answers.push_back(std::move(answer));
-    }
-    const uint64_t one = 1;
-    (void)!write(wake, &one, sizeof(one));
+    return std::string(reply.data(), static_cast<size_t>(length));
 }
 
 void CProxyServer::Impl::Respond(Connection &connection, std::string response, uint64_t now)
