@@ -15,9 +15,27 @@ public:
 
     using SubCommandHandler = int (COrvlibCLI::*)(int argc, char **argv);
     using HelpPrinter = void (COrvlibCLI::*)();
+    // One sub-command, defined once: the dispatch, its command's help screen, Tab completion at
+    // the prompt, the bash completion (orvcli --complete), the manual page's command list and
+    // the prompt's history all follow this row.
     struct SubCommand {
+        // Null: the command word's own form, the keys it takes without a sub-command (set curctrl=).
         const char *word;
+        // Null where the shell compares the word itself (set).
         SubCommandHandler handler;
+        // The parameters as the manual page shows them, in the order the help names them:
+        // "raid=N drv=list [vol=N]". Brackets mark an optional one; a value holding '|' lists the
+        // words to give (tag=Y|N), any other value names what to give. Each key, up to and
+        // including its '=', is what Tab completes.
+        const char *parameters = "";
+        // Keys whose values are secrets: a line at the prompt that may give one is kept out of
+        // the history.
+        const char *secretKeys = "";
+        // The manual page's description (roff).
+        const char *manual = "";
+        // The lines "<command> -h" prints for it, exactly as the product's help gives them; null
+        // for one the help leaves out.
+        const char *help = nullptr;
     };
 
     // The three ways a command handler receives its words.
@@ -39,9 +57,13 @@ public:
     };
 
     int RunCommandDispatch(const CommandDispatch &dispatch, int argc, char **argv);
-    // The sub-command table a command word dispatches on; empty for a word without one. The
-    // manual page and the completion lists are checked against these tables.
+    // The sub-command table a command word dispatches on; empty for a word without one. Tab
+    // completion, the bash completion and the manual page's command list are made from these.
     static std::span<const SubCommand> SubCommandsOf(const char *command);
+    // A command's help screen: its title, then the help lines of each row that has some, between
+    // rules of ruleWidth '='; blankFirst puts an empty line after the first rule.
+    static void PrintSubCommandHelp(const char *command, std::span<const SubCommand> rows, size_t ruleWidth,
+                                    bool blankFirst);
     static std::span<const SubCommand> RsfSubCommands();
     static std::span<const SubCommand> VsfSubCommands();
     static std::span<const SubCommand> DiskSubCommands();

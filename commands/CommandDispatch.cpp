@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 #include "commands/COrvlibCLI.h"
 
@@ -63,6 +64,23 @@ std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SubCommandsOf(const char *co
     return {};
 }
 
+void COrvlibCLI::PrintSubCommandHelp(const char *command, std::span<const SubCommand> rows, size_t ruleWidth,
+                                     bool blankFirst)
+{
+    const std::string rule(ruleWidth, '=');
+    Output("\nSub-Command & Parameters Of [ %s ]\nSub-Command Description\n%s\n", command, rule.c_str());
+    bool first = !blankFirst;
+    for (const SubCommand &row : rows) {
+        if (row.help == nullptr) {
+            continue;
+        }
+        // An empty line goes between two sub-commands.
+        Output("%s%s", first ? "" : "\n", row.help);
+        first = false;
+    }
+    Output("%s\n", rule.c_str());
+}
+
 unsigned int COrvlibCLI::ReadSysInfo()
 {
     sSYSTEM_INFO info{};
@@ -72,7 +90,7 @@ unsigned int COrvlibCLI::ReadSysInfo()
 int COrvlibCLI::DispatchSubCommand(const CommandDispatch &dispatch, int argc, char **argv, const char *unknownMessage)
 {
     for (const SubCommand &sub : dispatch.subCommands) {
-        if (strcasecmp(sub.word, argv[0]) == 0) {
+        if (sub.word != nullptr && sub.handler != nullptr && strcasecmp(sub.word, argv[0]) == 0) {
             return (this->*sub.handler)(argc - 1, argv + 1);
         }
     }

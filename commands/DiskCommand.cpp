@@ -56,17 +56,122 @@ bool ReadDriveNumber(int argc, char **argv, int32_t &number)
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::DiskSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"create", &COrvlibCLI::Exe_Disk_Create_Cmd},
-        {"delete", &COrvlibCLI::Exe_Disk_Del_Cmd},
-        {"modify", &COrvlibCLI::Exe_Disk_Modify_Cmd},
-        {"identify", &COrvlibCLI::Exe_Disk_Identify_Cmd},
-        {"info", &COrvlibCLI::Exe_Disk_Info_Cmd},
-        {"smart", &COrvlibCLI::Exe_Disk_Smart_Cmd},
-        {"dctest", &COrvlibCLI::Exe_Disk_Dctest_Cmd},
-        {"sttest", &COrvlibCLI::Exe_Disk_Sttest_Cmd},
-        {"rwtest", &COrvlibCLI::Exe_Disk_Rwtest_Cmd},
-        {"abortrwtest", &COrvlibCLI::Exe_Disk_AbortRwtest_Cmd},
-        {"checkrwtest", &COrvlibCLI::Exe_Disk_CheckRwtest_Cmd},
+        {
+            .word = "create",
+            .handler = &COrvlibCLI::Exe_Disk_Create_Cmd,
+            .parameters = "drv=N [ch=N] [id=N] [lun=N] [tag=Y|N] [cache=Y|N]",
+            .manual = "Make a free drive a pass-through disk.",
+            .help = "create      Parameter: <drv=xx> [ch=<0>] [id=<0~15>] [lun=<0~7>] [tag=<Y|N>]\n"
+                    "                       [cache=<Y|N>]\n"
+                    "            Fn: Create A PassThrough Disk.\n"
+                    "            Ex: Create A PassThrough Disk On Drive 3 At Channel 0, ID 1, LUN 0.\n"
+                    "            Command: disk create drv=3 ch=0 id=1 lun=0 [Enter]\n",
+        },
+        {
+            .word = "delete",
+            .handler = &COrvlibCLI::Exe_Disk_Del_Cmd,
+            .parameters = "drv=N",
+            .manual = "Release a pass-through disk.",
+            .help = "delete      Parameter: <drv=xx>\n"
+                    "            Fn: Delete A PassThrough Disk.\n"
+                    "            Ex: Delete The PassThrough Disk On Drive 3.\n"
+                    "            Command: disk delete drv=3 [Enter]\n",
+        },
+        {
+            .word = "modify",
+            .handler = &COrvlibCLI::Exe_Disk_Modify_Cmd,
+            .parameters = "drv=N [ch=N] [id=N] [lun=N] [tag=Y|N] [cache=Y|N]",
+            .manual = "Change a pass-through disk's address or caching.",
+            .help = "modify      Parameter: <drv=xx> [ch=<0>] [id=<0~15>] [lun=<0~7>] [tag=<Y|N>]\n"
+                    "                       [cache=<Y|N>]\n"
+                    "            Fn: Modify A PassThrough Disk.\n"
+                    "            Ex: Turn Off Tagged Queuing Of The PassThrough Disk On Drive 3.\n"
+                    "            Command: disk modify drv=3 tag=N [Enter]\n",
+        },
+        {
+            .word = "identify",
+            .handler = &COrvlibCLI::Exe_Disk_Identify_Cmd,
+            .parameters = "drv=N",
+            .manual = "Blink a drive's slot light (\\fBdrv=0\\fP stops it).",
+            .help = "identify    Parameter: <drv=xx>.\n"
+                    "            Fn: Identify Selected Drive.\n"
+                    "            Ex: Identify Drive 3.\n"
+                    "            Command: disk identify drv=3 [Enter]\n"
+                    "            Note: End Of Identification\n"
+                    "            Command: disk identify drv=0 [Enter]\n",
+        },
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_Disk_Info_Cmd,
+            .parameters = "[drv=N]",
+            .manual = "List the drives, or show one in detail.",
+            .help = "info        Parameter: [drv=xx].\n"
+                    "            Fn: Display Disks Info.\n"
+                    "            Ex: Display The Information Of Drive 2.\n"
+                    "            Command: disk info drv=2 [Enter]\n",
+        },
+        {
+            .word = "smart",
+            .handler = &COrvlibCLI::Exe_Disk_Smart_Cmd,
+            .parameters = "drv=list",
+            .manual = "Show the S.M.A.R.T. values of drives.",
+            .help = "smart       Parameter: <drv=xx>\n"
+                    "            Fn: Display Disk S.M.A.R.T Data.\n"
+                    "            Ex: Display The S.M.A.R.T Data Of Drives 1 To 4.\n"
+                    "            Command: disk smart drv=1~4 [Enter]\n",
+        },
+        {
+            .word = "dctest",
+            .handler = &COrvlibCLI::Exe_Disk_Dctest_Cmd,
+            .parameters = "drv=list",
+            .manual = "Start an off-line data collection (\\fBdrv=all\\fP: every free drive).",
+            .help = "dctest      Parameter: <drv=xx>.\n"
+                    "            Fn: Perform A S.M.A.R.T Off-Line Data Collection.\n"
+                    "            Ex: Start An Off-Line Data Collection On Every Free Drive.\n"
+                    "            Command: disk dctest drv=all [Enter]\n",
+        },
+        {
+            .word = "sttest",
+            .handler = &COrvlibCLI::Exe_Disk_Sttest_Cmd,
+            .parameters = "drv=list [mode=short|extended]",
+            .manual = "Start a S.M.A.R.T. self-test.",
+            .help = "sttest      Parameter: <drv=xx> [mode=<short|extended>].\n"
+                    "            Fn: Perform A S.M.A.R.T Off-Line Short or Extended Self-Test.\n"
+                    "            Ex: Start An Extended Self-Test On Drive 2.\n"
+                    "            Command: disk sttest drv=2 mode=extended [Enter]\n"
+                    "            Note: Default Mode=Short.\n",
+        },
+        {
+            .word = "rwtest",
+            .handler = &COrvlibCLI::Exe_Disk_Rwtest_Cmd,
+            .parameters = "drv=list [p=percent]",
+            .manual = "Start a read/write test of part of each drive (default 10 percent).",
+            .help = "rwtest      Parameter: <drv=xx> [p=<1~100>].\n"
+                    "            Fn: Perform A Vendor Specific Read/Write Test.\n"
+                    "            Ex: Test 20 Percent Of Drives 1 To 4.\n"
+                    "            Command: disk rwtest drv=1~4 p=20 [Enter]\n"
+                    "            Note: Default Percentage=10%.\n",
+        },
+        {
+            .word = "abortrwtest",
+            .handler = &COrvlibCLI::Exe_Disk_AbortRwtest_Cmd,
+            .parameters = "drv=list",
+            .manual = "Stop a read/write test.",
+            .help = "abortrwtest Parameter: <drv=xx>.\n"
+                    "            Fn: Abort Read/Write Test.\n"
+                    "            Ex: Stop The Read/Write Test Of Drive 1.\n"
+                    "            Command: disk abortrwtest drv=1 [Enter]\n",
+        },
+        {
+            .word = "checkrwtest",
+            .handler = &COrvlibCLI::Exe_Disk_CheckRwtest_Cmd,
+            .parameters = "drv=list",
+            .manual = "Show the result of a read/write test.",
+            .help = "checkrwtest Parameter: <drv=xx>.\n"
+                    "            Fn: Check The Result Of Read/Write Test.\n"
+                    "            Ex: Check The Read/Write Test Of Drive 1.\n"
+                    "            Command: disk checkrwtest drv=1 [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -220,75 +325,5 @@ int COrvlibCLI::Exe_Disk_Identify_Cmd(int argc, char **argv)
 
 void COrvlibCLI::Display_Disk_CMD_Help()
 {
-    static const char *const lines[] = {
-        "\n",
-        "Sub-Command & Parameters Of [ disk ]\n",
-        "Sub-Command Description\n",
-        "===============================================================================\n",
-        "\n",
-        "create      Parameter: <drv=xx> [ch=<0>] [id=<0~15>] [lun=<0~7>] [tag=<Y|N>]\n",
-        "                       [cache=<Y|N>]\n",
-        "            Fn: Create A PassThrough Disk.\n",
-        "            Ex: Create A PassThrough Disk On Drive 3 At Channel 0, ID 1, LUN 0.\n",
-        "            Command: disk create drv=3 ch=0 id=1 lun=0 [Enter]\n",
-        "\n",
-        "delete      Parameter: <drv=xx>\n",
-        "            Fn: Delete A PassThrough Disk.\n",
-        "            Ex: Delete The PassThrough Disk On Drive 3.\n",
-        "            Command: disk delete drv=3 [Enter]\n",
-        "\n",
-        "modify      Parameter: <drv=xx> [ch=<0>] [id=<0~15>] [lun=<0~7>] [tag=<Y|N>]\n",
-        "                       [cache=<Y|N>]\n",
-        "            Fn: Modify A PassThrough Disk.\n",
-        "            Ex: Turn Off Tagged Queuing Of The PassThrough Disk On Drive 3.\n",
-        "            Command: disk modify drv=3 tag=N [Enter]\n",
-        "\n",
-        "identify    Parameter: <drv=xx>.\n",
-        "            Fn: Identify Selected Drive.\n",
-        "            Ex: Identify Drive 3.\n",
-        "            Command: disk identify drv=3 [Enter]\n",
-        "            Note: End Of Identification\n",
-        "            Command: disk identify drv=0 [Enter]\n",
-        "\n",
-        "info        Parameter: [drv=xx].\n",
-        "            Fn: Display Disks Info.\n",
-        "            Ex: Display The Information Of Drive 2.\n",
-        "            Command: disk info drv=2 [Enter]\n",
-        "\n",
-        "smart       Parameter: <drv=xx>\n",
-        "            Fn: Display Disk S.M.A.R.T Data.\n",
-        "            Ex: Display The S.M.A.R.T Data Of Drives 1 To 4.\n",
-        "            Command: disk smart drv=1~4 [Enter]\n",
-        "\n",
-        "dctest      Parameter: <drv=xx>.\n",
-        "            Fn: Perform A S.M.A.R.T Off-Line Data Collection.\n",
-        "            Ex: Start An Off-Line Data Collection On Every Free Drive.\n",
-        "            Command: disk dctest drv=all [Enter]\n",
-        "\n",
-        "sttest      Parameter: <drv=xx> [mode=<short|extended>].\n",
-        "            Fn: Perform A S.M.A.R.T Off-Line Short or Extended Self-Test.\n",
-        "            Ex: Start An Extended Self-Test On Drive 2.\n",
-        "            Command: disk sttest drv=2 mode=extended [Enter]\n",
-        "            Note: Default Mode=Short.\n",
-        "\n",
-        "rwtest      Parameter: <drv=xx> [p=<1~100>].\n",
-        "            Fn: Perform A Vendor Specific Read/Write Test.\n",
-        "            Ex: Test 20 Percent Of Drives 1 To 4.\n",
-        "            Command: disk rwtest drv=1~4 p=20 [Enter]\n",
-        "            Note: Default Percentage=10%%.\n",
-        "\n",
-        "abortrwtest Parameter: <drv=xx>.\n",
-        "            Fn: Abort Read/Write Test.\n",
-        "            Ex: Stop The Read/Write Test Of Drive 1.\n",
-        "            Command: disk abortrwtest drv=1 [Enter]\n",
-        "\n",
-        "checkrwtest Parameter: <drv=xx>.\n",
-        "            Fn: Check The Result Of Read/Write Test.\n",
-        "            Ex: Check The Read/Write Test Of Drive 1.\n",
-        "            Command: disk checkrwtest drv=1 [Enter]\n",
-        "===============================================================================\n",
-    };
-    for (const char *line : lines) {
-        Output(line);
-    }
+    PrintSubCommandHelp("disk", DiskSubCommands(), 79, true);
 }

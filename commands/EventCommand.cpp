@@ -11,8 +11,24 @@ const char kEventRule[] = "=====================================================
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::EventSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"info", &COrvlibCLI::Exe_Event_Info_Cmd},
-        {"clear", &COrvlibCLI::Exe_Event_Clear_Cmd},
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_Event_Info_Cmd,
+            .parameters = "",
+            .manual = "Show the controller's events.",
+            .help = "info        Parameter: None.\n"
+                    "            Fn: Display System Events.\n"
+                    "            Command: event info [Enter]\n",
+        },
+        {
+            .word = "clear",
+            .handler = &COrvlibCLI::Exe_Event_Clear_Cmd,
+            .parameters = "",
+            .manual = "Clear the event log.",
+            .help = "clear       Parameter: None.\n"
+                    "            Fn: Clear System Events.\n"
+                    "            Command: event clear [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -76,21 +92,5 @@ int COrvlibCLI::Exe_Event_Clear_Cmd(int, char **)
 
 void COrvlibCLI::Display_Event_CMD_Help()
 {
-    static const char *const lines[] = {
-        "\n",
-        "Sub-Command & Parameters Of [ event ]\n",
-        "Sub-Command Description\n",
-        "============================================================\n",
-        "info        Parameter: None.\n",
-        "            Fn: Display System Events.\n",
-        "            Command: event info [Enter]\n",
-        "\n",
-        "clear       Parameter: None.\n",
-        "            Fn: Clear System Events.\n",
-        "            Command: event clear [Enter]\n",
-        "============================================================\n",
-    };
-    for (const char *line : lines) {
-        Output("%s", line);
-    }
+    PrintSubCommandHelp("event", EventSubCommands(), 60, false);
 }

@@ -75,7 +75,15 @@ struct SensorName {
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::HwSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"info", &COrvlibCLI::Exe_Hw_Info_Cmd},
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_Hw_Info_Cmd,
+            .parameters = "",
+            .manual = "Show temperatures, voltages, fans and battery, and those of the enclosures.",
+            .help = "info        Parameter: None.\n"
+                    "            Fn: Display Hardware Monitor Information.\n"
+                    "            Command: hw info [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -277,17 +285,5 @@ int COrvlibCLI::Exe_SAS_Hw_Info_Cmd(int, char **)
 
 void COrvlibCLI::Display_Hw_CMD_Help()
 {
-    static const char *const lines[] = {
-        "\n",
-        "Sub-Command & Parameters Of [ hw ]\n",
-        "Sub-Command Description\n",
-        "============================================================\n",
-        "info        Parameter: None.\n",
-        "            Fn: Display Hardware Monitor Information.\n",
-        "            Command: hw info [Enter]\n",
-        "============================================================\n",
-    };
-    for (const char *line : lines) {
-        Output("%s", line);
-    }
+    PrintSubCommandHelp("hw", HwSubCommands(), 60, false);
 }

@@ -32,11 +32,119 @@ bool ReadRequiredLevel(int argc, char **argv, int high, uint8_t &value)
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::MailSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"ipaddr", &COrvlibCLI::Exe_Mail_Set_IpAddr_Cmd},       {"sender", &COrvlibCLI::Exe_Mail_Set_Sender_Cmd},
-        {"account", &COrvlibCLI::Exe_Mail_Set_Account_Cmd},     {"mailto1", &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<1>},
-        {"mailto2", &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<2>},  {"mailto3", &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<3>},
-        {"mailto4", &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<4>},  {"evtlevel", &COrvlibCLI::Exe_Mail_Set_EvtLevel_Cmd},
-        {"noevtfor24h", &COrvlibCLI::Exe_Mail_Set_NoLevel_Cmd}, {"info", &COrvlibCLI::Exe_MAIL_Info_Cmd},
+        {
+            .word = "ipaddr",
+            .handler = &COrvlibCLI::Exe_Mail_Set_IpAddr_Cmd,
+            .parameters = "p=address",
+            .manual = "Set the SMTP server's IPv4 address.",
+            .help = "ipaddr      Parameter: <p=xxx>\n"
+                    "            Fn: SMTP Server IP Address Settings.\n"
+                    "            Ex: Set The SMTP Server IP Address To 192.168.0.20.\n"
+                    "            Command: mail ipaddr p=192.168.0.20 [Enter]\n",
+        },
+        {
+            .word = "account",
+            .handler = &COrvlibCLI::Exe_Mail_Set_Account_Cmd,
+            .parameters = "[name=text] [password=text]",
+            .secretKeys = "password=",
+            .manual = "Set the SMTP login; the value\n"
+                      ".B NULL\n"
+                      "clears a field.",
+            .help = "account     Parameter: [name=<xxx | NULL>] [password=<xxx | NULL>].\n"
+                    "            Fn: SMTP Login Account Settings.\n"
+                    "            Ex: Set The Account To alerts And The Password To Secret01.\n"
+                    "            Command: mail account name=alerts password=Secret01 [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Account.\n",
+        },
+        {
+            .word = "sender",
+            .handler = &COrvlibCLI::Exe_Mail_Set_Sender_Cmd,
+            .parameters = "[name=text] [addr=address]",
+            .manual = "Set the sender; the value\n"
+                      ".B NULL\n"
+                      "clears a field.",
+            .help = "sender      Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].\n"
+                    "            Fn: Mail Sender Settings.\n"
+                    "            Ex: Set The Sender To Raid01 <raid01@example.com>.\n"
+                    "            Command: mail sender name=Raid01 addr=raid01@example.com [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Sender.\n",
+        },
+        {
+            .word = "mailto1",
+            .handler = &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<1>,
+            .parameters = "[name=text] [addr=address]",
+            .manual = "Set recipient 1; the value\n"
+                      ".B NULL\n"
+                      "clears a field.",
+            .help = "mailto1     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].\n"
+                    "            Fn: Mail Recipient #1 Settings.\n"
+                    "            Ex: Set The Recipient #1 To Admin <admin@example.com>.\n"
+                    "            Command: mail mailto1 name=Admin addr=admin@example.com [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto1.\n",
+        },
+        {
+            .word = "mailto2",
+            .handler = &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<2>,
+            .parameters = "[name=text] [addr=address]",
+            .manual = "Set recipient 2.",
+            .help = "mailto2     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].\n"
+                    "            Fn: Mail Recipient #2 Settings.\n"
+                    "            Ex: Set The Recipient #2 To Admin <admin@example.com>.\n"
+                    "            Command: mail mailto2 name=Admin addr=admin@example.com [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto2.\n",
+        },
+        {
+            .word = "mailto3",
+            .handler = &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<3>,
+            .parameters = "[name=text] [addr=address]",
+            .manual = "Set recipient 3.",
+            .help = "mailto3     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].\n"
+                    "            Fn: Mail Recipient #3 Settings.\n"
+                    "            Ex: Set The Recipient #3 To Admin <admin@example.com>.\n"
+                    "            Command: mail mailto3 name=Admin addr=admin@example.com [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto3.\n",
+        },
+        {
+            .word = "mailto4",
+            .handler = &COrvlibCLI::Exe_Mail_Set_MailToN_Cmd<4>,
+            .parameters = "[name=text] [addr=address]",
+            .manual = "Set recipient 4.",
+            .help = "mailto4     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].\n"
+                    "            Fn: Mail Recipient #4 Settings.\n"
+                    "            Ex: Set The Recipient #4 To Admin <admin@example.com>.\n"
+                    "            Command: mail mailto4 name=Admin addr=admin@example.com [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto4.\n",
+        },
+        {
+            .word = "evtlevel",
+            .handler = &COrvlibCLI::Exe_Mail_Set_EvtLevel_Cmd,
+            .parameters = "p=N",
+            .manual = "Events that send a mail: 0 none, 1 urgent, 2 serious, 3 warning, 4 information.",
+            .help = "evtlevel    Parameter: <p=0(Disabled) | 1(Urgent) | 2(Serious) | 3(Warning) |\n"
+                    "                        4(Information)>\n"
+                    "            Fn: Event Notification Level Settings.\n"
+                    "            Ex: Send A Mail For Urgent Events.\n"
+                    "            Command: mail evtlevel p=1 [Enter]\n",
+        },
+        {
+            .word = "noevtfor24h",
+            .handler = &COrvlibCLI::Exe_Mail_Set_NoLevel_Cmd,
+            .parameters = "p=N",
+            .manual = "Send a mail when no event occurred for 24 hours: 0 disabled, 1 enabled.",
+            .help = "noevtfor24h Parameter: <p=0(Disabled) | 1(Enabled)>\n"
+                    "            Fn: Notification When No Event Occurred For 24 Hours.\n"
+                    "            Ex: Enable The Notification.\n"
+                    "            Command: mail noevtfor24h p=1 [Enter]\n",
+        },
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_MAIL_Info_Cmd,
+            .parameters = "",
+            .manual = "Show the mail settings.",
+            .help = "info        Parameter: None.\n"
+                    "            Fn: Display The Mail Notification Settings.\n"
+                    "            Command: mail info [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -179,69 +287,5 @@ int COrvlibCLI::Exe_MAIL_Info_Cmd(int, char **)
 
 void COrvlibCLI::Display_MAIL_CMD_Help()
 {
-    static const char *const lines[] = {
-        "",
-        "Sub-Command & Parameters Of [ mail ]",
-        "Sub-Command Description",
-        "===============================================================================",
-        "ipaddr      Parameter: <p=xxx>",
-        "            Fn: SMTP Server IP Address Settings.",
-        "            Ex: Set The SMTP Server IP Address To 192.168.0.20.",
-        "            Command: mail ipaddr p=192.168.0.20 [Enter]",
-        "",
-        "account     Parameter: [name=<xxx | NULL>] [password=<xxx | NULL>].",
-        "            Fn: SMTP Login Account Settings.",
-        "            Ex: Set The Account To alerts And The Password To Secret01.",
-        "            Command: mail account name=alerts password=Secret01 [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Account.",
-        "",
-        "sender      Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].",
-        "            Fn: Mail Sender Settings.",
-        "            Ex: Set The Sender To Raid01 <raid01@example.com>.",
-        "            Command: mail sender name=Raid01 addr=raid01@example.com [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Sender.",
-        "",
-        "mailto1     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].",
-        "            Fn: Mail Recipient #1 Settings.",
-        "            Ex: Set The Recipient #1 To Admin <admin@example.com>.",
-        "            Command: mail mailto1 name=Admin addr=admin@example.com [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto1.",
-        "",
-        "mailto2     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].",
-        "            Fn: Mail Recipient #2 Settings.",
-        "            Ex: Set The Recipient #2 To Admin <admin@example.com>.",
-        "            Command: mail mailto2 name=Admin addr=admin@example.com [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto2.",
-        "",
-        "mailto3     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].",
-        "            Fn: Mail Recipient #3 Settings.",
-        "            Ex: Set The Recipient #3 To Admin <admin@example.com>.",
-        "            Command: mail mailto3 name=Admin addr=admin@example.com [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto3.",
-        "",
-        "mailto4     Parameter: [name=<xxx | NULL>] [addr=<xxx | NULL>].",
-        "            Fn: Mail Recipient #4 Settings.",
-        "            Ex: Set The Recipient #4 To Admin <admin@example.com>.",
-        "            Command: mail mailto4 name=Admin addr=admin@example.com [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Mailto4.",
-        "",
-        "evtlevel    Parameter: <p=0(Disabled) | 1(Urgent) | 2(Serious) | 3(Warning) |",
-        "                        4(Information)>",
-        "            Fn: Event Notification Level Settings.",
-        "            Ex: Send A Mail For Urgent Events.",
-        "            Command: mail evtlevel p=1 [Enter]",
-        "",
-        "noevtfor24h Parameter: <p=0(Disabled) | 1(Enabled)>",
-        "            Fn: Notification When No Event Occurred For 24 Hours.",
-        "            Ex: Enable The Notification.",
-        "            Command: mail noevtfor24h p=1 [Enter]",
-        "",
-        "info        Parameter: None.",
-        "            Fn: Display The Mail Notification Settings.",
-        "            Command: mail info [Enter]",
-        "===============================================================================",
-    };
-    for (const char *line : lines) {
-        Output("%s\n", line);
-    }
+    PrintSubCommandHelp("mail", MailSubCommands(), 79, false);
 }

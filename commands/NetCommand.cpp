@@ -8,8 +8,7 @@
 namespace {
 
 constexpr const char *kInvalidParameter = "Invalid Parameter.";
-const char kNetRule[] = "===========================================================================\n";       // 75
-const char kHelpRule[] = "===============================================================================\n";  // 79
+const char kNetRule[] = "===========================================================================\n";  // 75
 const char *const szDHCPSTAT[] = {"Disabled", "Enabled"};
 
 }  // namespace
@@ -17,9 +16,65 @@ const char *const szDHCPSTAT[] = {"Disabled", "Enabled"};
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::NetSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"dhcp", &COrvlibCLI::Exe_Net_SetDHCP_Cmd},         {"ipaddr", &COrvlibCLI::Exe_Net_SetIP_Cmd},
-        {"httpport", &COrvlibCLI::Exe_Net_SetHTTPPort_Cmd}, {"telnetport", &COrvlibCLI::Exe_Net_SetTelnetPort_Cmd},
-        {"smtpport", &COrvlibCLI::Exe_Net_SetSMTPPort_Cmd}, {"info", &COrvlibCLI::Exe_Net_Info_Cmd},
+        {
+            .word = "dhcp",
+            .handler = &COrvlibCLI::Exe_Net_SetDHCP_Cmd,
+            .parameters = "p=N",
+            .manual = "DHCP: 0 disabled, 1 enabled.",
+            .help = "dhcp        Parameter: <p=<0(disable)|1(enable)>>\n"
+                    "            Fn: DHCP Settings.\n"
+                    "            Ex: Enable The DHCP Function.\n"
+                    "            Command: net dhcp p=1 [Enter]\n",
+        },
+        {
+            .word = "ipaddr",
+            .handler = &COrvlibCLI::Exe_Net_SetIP_Cmd,
+            .parameters = "p=address",
+            .manual = "Set the port's IPv4 address.",
+            .help = "ipaddr      Parameter: <p=xxx>\n"
+                    "            Fn: Local IP Address Settings.\n"
+                    "            Ex: Set The Local IP Address To 192.168.0.100.\n"
+                    "            Command: net ipaddr p=192.168.0.100 [Enter]\n",
+        },
+        {
+            .word = "httpport",
+            .handler = &COrvlibCLI::Exe_Net_SetHTTPPort_Cmd,
+            .parameters = "p=port",
+            .manual = "Set the HTTP port (1 to 65535).",
+            .help = "httpport    Parameter: <p=xxx>\n"
+                    "            Fn: HTTP Port Number Settings.\n"
+                    "            Ex: Set The HTTP Port Number To 80.\n"
+                    "            Command: net httpport p=80 [Enter]\n",
+        },
+        {
+            .word = "telnetport",
+            .handler = &COrvlibCLI::Exe_Net_SetTelnetPort_Cmd,
+            .parameters = "p=port",
+            .manual = "Set the Telnet port (1 to 65535).",
+            .help = "telnetport  Parameter: <p=xxx>\n"
+                    "            Fn: Telnet Port Number Settings.\n"
+                    "            Ex: Set The Telnet Port Number To 23.\n"
+                    "            Command: net telnetport p=23 [Enter]\n",
+        },
+        {
+            .word = "smtpport",
+            .handler = &COrvlibCLI::Exe_Net_SetSMTPPort_Cmd,
+            .parameters = "p=port",
+            .manual = "Set the SMTP port (1 to 65535).",
+            .help = "smtpport    Parameter: <p=xxx>\n"
+                    "            Fn: SMTP Port Number Settings.\n"
+                    "            Ex: Set The SMTP Port Number To 25.\n"
+                    "            Command: net smtpport p=25 [Enter]\n",
+        },
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_Net_Info_Cmd,
+            .parameters = "",
+            .manual = "Show the network settings.",
+            .help = "info        Parameter: None.\n"
+                    "            Fn: Display The EtherNet Information.\n"
+                    "            Command: net info [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -111,42 +166,5 @@ int COrvlibCLI::Exe_Net_Info_Cmd(int, char **)
 
 void COrvlibCLI::Display_Net_CMD_Help()
 {
-    static const char *const lines[] = {
-        "\n",
-        "Sub-Command & Parameters Of [ net ]\n",
-        "Sub-Command Description\n",
-        kHelpRule,
-        "dhcp        Parameter: <p=<0(disable)|1(enable)>>\n",
-        "            Fn: DHCP Settings.\n",
-        "            Ex: Enable The DHCP Function.\n",
-        "            Command: net dhcp p=1 [Enter]\n",
-        "\n",
-        "ipaddr      Parameter: <p=xxx>\n",
-        "            Fn: Local IP Address Settings.\n",
-        "            Ex: Set The Local IP Address To 192.168.0.100.\n",
-        "            Command: net ipaddr p=192.168.0.100 [Enter]\n",
-        "\n",
-        "httpport    Parameter: <p=xxx>\n",
-        "            Fn: HTTP Port Number Settings.\n",
-        "            Ex: Set The HTTP Port Number To 80.\n",
-        "            Command: net httpport p=80 [Enter]\n",
-        "\n",
-        "telnetport  Parameter: <p=xxx>\n",
-        "            Fn: Telnet Port Number Settings.\n",
-        "            Ex: Set The Telnet Port Number To 23.\n",
-        "            Command: net telnetport p=23 [Enter]\n",
-        "\n",
-        "smtpport    Parameter: <p=xxx>\n",
-        "            Fn: SMTP Port Number Settings.\n",
-        "            Ex: Set The SMTP Port Number To 25.\n",
-        "            Command: net smtpport p=25 [Enter]\n",
-        "\n",
-        "info        Parameter: None.\n",
-        "            Fn: Display The EtherNet Information.\n",
-        "            Command: net info [Enter]\n",
-        kHelpRule,
-    };
-    for (const char *line : lines) {
-        Output("%s", line);
-    }
+    PrintSubCommandHelp("net", NetSubCommands(), 79, false);
 }

@@ -12,14 +12,92 @@ const char kRsfUsage[] = "Invalid Parameter. Use \"rsf -h\" For Details.";
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::RsfSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"create", &COrvlibCLI::Exe_Raid_Create_Cmd},
-        {"delete", &COrvlibCLI::Exe_Raid_Del_Cmd},
-        {"expand", &COrvlibCLI::Exe_Raid_Expand_Cmd},
-        {"activate", &COrvlibCLI::Exe_Raid_Activate_Cmd},
-        {"offline", &COrvlibCLI::Exe_Raid_Offline_Cmd},
-        {"createhs", &COrvlibCLI::Exe_Raid_Create_HotSpare_Cmd},
-        {"deletehs", &COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd},
-        {"info", &COrvlibCLI::Exe_Raid_Info_Cmd},
+        {
+            .word = "create",
+            .handler = &COrvlibCLI::Exe_Raid_Create_Cmd,
+            .parameters = "drv=list [name=text]",
+            .manual = "Create a raid set on the free drives of the list.",
+            .help = "create      Parameter: <drv=xx> [name=xxx]\n"
+                    "            Fn: Create A RaidSet.\n"
+                    "            Ex: Create A RaidSet Named RaidSet1 On Drives 1,2,3,5 And 7.\n"
+                    "            Command: rsf create drv=1~3,5,7 name=RaidSet1 [Enter]\n",
+        },
+        {
+            .word = "delete",
+            .handler = &COrvlibCLI::Exe_Raid_Del_Cmd,
+            .parameters = "raid=N",
+            .manual = "Delete raid set\n"
+                      ".IR N .",
+            .help = "delete      Parameter: <raid=xx>.\n"
+                    "            Fn: Delete A RaidSet.\n"
+                    "            Ex: Delete RaidSet#1.\n"
+                    "            Command: rsf delete raid=1 [Enter]\n",
+        },
+        {
+            .word = "expand",
+            .handler = &COrvlibCLI::Exe_Raid_Expand_Cmd,
+            .parameters = "raid=N drv=list [vol=N] [newlevel=level] [newstripe=KB]",
+            .manual = "Add drives to a raid set, optionally migrating one of its volume sets to another\n"
+                      "raid level (0, 1, 3, 5, 6) or stripe size (4 to 128 KB).",
+            .help = "expand      Parameter: <raid=xx> <drv=xx> [vol=xx] [newlevel=<0|1|3|5|6>]\n"
+                    "                       [newstripe=<4|8|16|32|64|128>]\n"
+                    "            Fn1: Expand RaidSet Without VolumeSet Modification.\n"
+                    "            Ex1: Expand RaidSet#1 With Drive 3.\n"
+                    "            Command1: rsf expand raid=1 drv=3 [Enter]\n"
+                    "            Fn2: Expand RaidSet With VolumeSet Modification.\n"
+                    "            Ex2: Expand RaidSet#1 With Drive 3 And Migrate VolumeSet#1 To Raid5.\n"
+                    "            Command2: rsf expand raid=1 drv=3 vol=1 newlevel=5 [Enter]\n",
+        },
+        {
+            .word = "activate",
+            .handler = &COrvlibCLI::Exe_Raid_Activate_Cmd,
+            .parameters = "raid=N",
+            .manual = "Activate an incomplete raid set.",
+            .help = "activate    Parameter: <raid=xx>\n"
+                    "            Fn: Activate A RaidSet.\n"
+                    "            Ex: Activate RaidSet#1.\n"
+                    "            Command: rsf activate raid=1 [Enter]\n",
+        },
+        {
+            .word = "createhs",
+            .handler = &COrvlibCLI::Exe_Raid_Create_HotSpare_Cmd,
+            .parameters = "drv=list",
+            .manual = "Make free drives hot spares.",
+            .help = "createhs    Parameter: <drv=xx>\n"
+                    "            Fn: Create HotSpare Disk.\n"
+                    "            Ex: Make Drives 3 And 5 HotSpare Disks.\n"
+                    "            Command: rsf createhs drv=3,5 [Enter]\n",
+        },
+        {
+            .word = "deletehs",
+            .handler = &COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd,
+            .parameters = "drv=list",
+            .manual = "Release hot spares.",
+            .help = "deletehs    Parameter: <drv=xx>\n"
+                    "            Fn: Delete HotSpare Disk.\n"
+                    "            Ex: Release HotSpare Disks 3 And 5.\n"
+                    "            Command: rsf deletehs drv=3,5 [Enter]\n",
+        },
+        {
+            .word = "offline",
+            .handler = &COrvlibCLI::Exe_Raid_Offline_Cmd,
+            .parameters = "raid=N",
+            .manual = "Take a raid set offline.",
+            .help = "offline     Parameter: <raid=xx>.\n"
+                    "            Fn: Offline A RaidSet.\n"
+                    "            Ex: Offline RaidSet#1.\n"
+                    "            Command: rsf offline raid=1 [Enter]\n",
+        },
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_Raid_Info_Cmd,
+            .parameters = "[raid=N]",
+            .manual = "List the raid sets, or show one in detail.",
+            .help = "info        Parameter: [raid=<xxx>].\n"
+                    "            Fn: Display RaidSets Info.\n"
+                    "            Ex: Display The Details Of RaidSet#1.\n"
+                    "            Command: rsf info raid=1 [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -134,58 +212,5 @@ int COrvlibCLI::Exe_Raid_Delete_HotSpare_Cmd(int argc, char **argv)
 
 void COrvlibCLI::Display_Rsf_CMD_Help()
 {
-    static const char *const lines[] = {
-        "\n",
-        "Sub-Command & Parameters Of [ rsf ]\n",
-        "Sub-Command Description\n",
-        "======================================================================\n",
-        "\n",
-        "create      Parameter: <drv=xx> [name=xxx]\n",
-        "            Fn: Create A RaidSet.\n",
-        "            Ex: Create A RaidSet Named RaidSet1 On Drives 1,2,3,5 And 7.\n",
-        "            Command: rsf create drv=1~3,5,7 name=RaidSet1 [Enter]\n",
-        "\n",
-        "delete      Parameter: <raid=xx>.\n",
-        "            Fn: Delete A RaidSet.\n",
-        "            Ex: Delete RaidSet#1.\n",
-        "            Command: rsf delete raid=1 [Enter]\n",
-        "\n",
-        "expand      Parameter: <raid=xx> <drv=xx> [vol=xx] [newlevel=<0|1|3|5|6>]\n",
-        "                       [newstripe=<4|8|16|32|64|128>]\n",
-        "            Fn1: Expand RaidSet Without VolumeSet Modification.\n",
-        "            Ex1: Expand RaidSet#1 With Drive 3.\n",
-        "            Command1: rsf expand raid=1 drv=3 [Enter]\n",
-        "            Fn2: Expand RaidSet With VolumeSet Modification.\n",
-        "            Ex2: Expand RaidSet#1 With Drive 3 And Migrate VolumeSet#1 To Raid5.\n",
-        "            Command2: rsf expand raid=1 drv=3 vol=1 newlevel=5 [Enter]\n",
-        "\n",
-        "activate    Parameter: <raid=xx>\n",
-        "            Fn: Activate A RaidSet.\n",
-        "            Ex: Activate RaidSet#1.\n",
-        "            Command: rsf activate raid=1 [Enter]\n",
-        "\n",
-        "createhs    Parameter: <drv=xx>\n",
-        "            Fn: Create HotSpare Disk.\n",
-        "            Ex: Make Drives 3 And 5 HotSpare Disks.\n",
-        "            Command: rsf createhs drv=3,5 [Enter]\n",
-        "\n",
-        "deletehs    Parameter: <drv=xx>\n",
-        "            Fn: Delete HotSpare Disk.\n",
-        "            Ex: Release HotSpare Disks 3 And 5.\n",
-        "            Command: rsf deletehs drv=3,5 [Enter]\n",
-        "\n",
-        "offline     Parameter: <raid=xx>.\n",
-        "            Fn: Offline A RaidSet.\n",
-        "            Ex: Offline RaidSet#1.\n",
-        "            Command: rsf offline raid=1 [Enter]\n",
-        "\n",
-        "info        Parameter: [raid=<xxx>].\n",
-        "            Fn: Display RaidSets Info.\n",
-        "            Ex: Display The Details Of RaidSet#1.\n",
-        "            Command: rsf info raid=1 [Enter]\n",
-        "======================================================================\n",
-    };
-    for (const char *line : lines) {
-        Output("%s", line);
-    }
+    PrintSubCommandHelp("rsf", RsfSubCommands(), 70, true);
 }

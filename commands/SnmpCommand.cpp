@@ -24,12 +24,138 @@ const char *const szEvtLevelStr[] = {
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SnmpSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"ipaddr1", &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<0>},  {"ipaddr2", &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<1>},
-        {"ipaddr3", &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<2>},  {"port1", &COrvlibCLI::Exe_Snmp_Set_PortN_Cmd<0>},
-        {"port2", &COrvlibCLI::Exe_Snmp_Set_PortN_Cmd<1>},      {"port3", &COrvlibCLI::Exe_Snmp_Set_PortN_Cmd<2>},
-        {"community", &COrvlibCLI::Exe_Snmp_Set_Community_Cmd}, {"name", &COrvlibCLI::Exe_Snmp_Set_Name_Cmd},
-        {"contact", &COrvlibCLI::Exe_Snmp_Set_Contact_Cmd},     {"location", &COrvlibCLI::Exe_Snmp_Set_Location_Cmd},
-        {"evtlevel", &COrvlibCLI::Exe_Snmp_Set_EvtLevel_Cmd},   {"info", &COrvlibCLI::Exe_SNMP_Info_Cmd},
+        {
+            .word = "ipaddr1",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<0>,
+            .parameters = "p=address",
+            .manual = "Set trap receiver 1's IPv4 address.",
+            .help = "ipaddr1     Parameter: <p=xxx>\n"
+                    "            Fn: SNMP Trap IP Address #1 Settings.\n"
+                    "            Ex: Send Traps To 192.168.0.30.\n"
+                    "            Command: snmp ipaddr1 p=192.168.0.30 [Enter]\n",
+        },
+        {
+            .word = "ipaddr2",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<1>,
+            .parameters = "p=address",
+            .manual = "Set trap receiver 2's IPv4 address.",
+            .help = "ipaddr2     Parameter: <p=xxx>\n"
+                    "            Fn: SNMP Trap IP Address #2 Settings.\n"
+                    "            Ex: Send Traps To 192.168.0.31.\n"
+                    "            Command: snmp ipaddr2 p=192.168.0.31 [Enter]\n",
+        },
+        {
+            .word = "ipaddr3",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_IpAddrN_Cmd<2>,
+            .parameters = "p=address",
+            .manual = "Set trap receiver 3's IPv4 address.",
+            .help = "ipaddr3     Parameter: <p=xxx>\n"
+                    "            Fn: SNMP Trap IP Address #3 Settings.\n"
+                    "            Ex: Send Traps To 192.168.0.32.\n"
+                    "            Command: snmp ipaddr3 p=192.168.0.32 [Enter]\n",
+        },
+        {
+            .word = "port1",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_PortN_Cmd<0>,
+            .parameters = "p=port",
+            .manual = "Set trap receiver 1's port.",
+            .help = "port1       Parameter: <p=xxx>\n"
+                    "            Fn: SNMP Trap Port #1 Settings.\n"
+                    "            Ex: Send Traps To Port 162.\n"
+                    "            Command: snmp port1 p=162 [Enter]\n",
+        },
+        {
+            .word = "port2",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_PortN_Cmd<1>,
+            .parameters = "p=port",
+            .manual = "Set trap receiver 2's port.",
+            .help = "port2       Parameter: <p=xxx>\n"
+                    "            Fn: SNMP Trap Port #2 Settings.\n"
+                    "            Ex: Send Traps To Port 162.\n"
+                    "            Command: snmp port2 p=162 [Enter]\n",
+        },
+        {
+            .word = "port3",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_PortN_Cmd<2>,
+            .parameters = "p=port",
+            .manual = "Set trap receiver 3's port.",
+            .help = "port3       Parameter: <p=xxx>\n"
+                    "            Fn: SNMP Trap Port #3 Settings.\n"
+                    "            Ex: Send Traps To Port 162.\n"
+                    "            Command: snmp port3 p=162 [Enter]\n",
+        },
+        {
+            .word = "community",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_Community_Cmd,
+            .parameters = "p=text",
+            .manual = "Set the community string;\n"
+                      ".B NULL\n"
+                      "clears it.",
+            .help = "community   Parameter: <p=xxx>\n"
+                    "            Fn: SNMP Community String Settings.\n"
+                    "            Ex: Set The Community To public.\n"
+                    "            Command: snmp community p=public [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Community.\n",
+        },
+        {
+            .word = "contact",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_Contact_Cmd,
+            .parameters = "p=text",
+            .manual = "Set the system contact;\n"
+                      ".B NULL\n"
+                      "clears it.",
+            .help = "contact     Parameter: <p=xxx>\n"
+                    "            Fn: SNMP System Contact Settings.\n"
+                    "            Ex: Set The Contact To admin@example.com.\n"
+                    "            Command: snmp contact p=admin@example.com [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Contact.\n",
+        },
+        {
+            .word = "name",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_Name_Cmd,
+            .parameters = "p=text",
+            .manual = "Set the system name;\n"
+                      ".B NULL\n"
+                      "clears it.",
+            .help = "name        Parameter: <p=xxx>\n"
+                    "            Fn: SNMP System Name Settings.\n"
+                    "            Ex: Set The System Name To Raid01.\n"
+                    "            Command: snmp name p=Raid01 [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Name.\n",
+        },
+        {
+            .word = "location",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_Location_Cmd,
+            .parameters = "p=text",
+            .manual = "Set the system location;\n"
+                      ".B NULL\n"
+                      "clears it.",
+            .help = "location    Parameter: <p=xxx>\n"
+                    "            Fn: SNMP System Location Settings.\n"
+                    "            Ex: Set The System Location To Room2.\n"
+                    "            Command: snmp location p=Room2 [Enter]\n"
+                    "            Note: Use The Value \"NULL\" To Clear The Field Of Location.\n",
+        },
+        {
+            .word = "evtlevel",
+            .handler = &COrvlibCLI::Exe_Snmp_Set_EvtLevel_Cmd,
+            .parameters = "p=N",
+            .manual = "Events that send a trap: 0 none, 1 urgent, 2 serious, 3 warning, 4 information.",
+            .help = "evtlevel    Parameter: <p=0(Disabled) | 1(Urgent) | 2(Serious) | 3(Warning) |\n"
+                    "                        4(Information)>\n"
+                    "            Fn: SNMP Trap Event Level Settings.\n"
+                    "            Ex: Send Traps For Urgent Events.\n"
+                    "            Command: snmp evtlevel p=1 [Enter]\n",
+        },
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_SNMP_Info_Cmd,
+            .parameters = "",
+            .manual = "Show the SNMP settings.",
+            .help = "info        Parameter: None.\n"
+                    "            Fn: Display The SNMP Settings.\n"
+                    "            Command: snmp info [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -162,77 +288,5 @@ int COrvlibCLI::Exe_SNMP_Info_Cmd(int, char **)
 
 void COrvlibCLI::Display_SNMP_CMD_Help()
 {
-    static const char *const lines[] = {
-        "",
-        "Sub-Command & Parameters Of [ snmp ]",
-        "Sub-Command Description",
-        "===============================================================================",
-        "ipaddr1     Parameter: <p=xxx>",
-        "            Fn: SNMP Trap IP Address #1 Settings.",
-        "            Ex: Send Traps To 192.168.0.30.",
-        "            Command: snmp ipaddr1 p=192.168.0.30 [Enter]",
-        "",
-        "ipaddr2     Parameter: <p=xxx>",
-        "            Fn: SNMP Trap IP Address #2 Settings.",
-        "            Ex: Send Traps To 192.168.0.31.",
-        "            Command: snmp ipaddr2 p=192.168.0.31 [Enter]",
-        "",
-        "ipaddr3     Parameter: <p=xxx>",
-        "            Fn: SNMP Trap IP Address #3 Settings.",
-        "            Ex: Send Traps To 192.168.0.32.",
-        "            Command: snmp ipaddr3 p=192.168.0.32 [Enter]",
-        "",
-        "port1       Parameter: <p=xxx>",
-        "            Fn: SNMP Trap Port #1 Settings.",
-        "            Ex: Send Traps To Port 162.",
-        "            Command: snmp port1 p=162 [Enter]",
-        "",
-        "port2       Parameter: <p=xxx>",
-        "            Fn: SNMP Trap Port #2 Settings.",
-        "            Ex: Send Traps To Port 162.",
-        "            Command: snmp port2 p=162 [Enter]",
-        "",
-        "port3       Parameter: <p=xxx>",
-        "            Fn: SNMP Trap Port #3 Settings.",
-        "            Ex: Send Traps To Port 162.",
-        "            Command: snmp port3 p=162 [Enter]",
-        "",
-        "community   Parameter: <p=xxx>",
-        "            Fn: SNMP Community String Settings.",
-        "            Ex: Set The Community To public.",
-        "            Command: snmp community p=public [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Community.",
-        "",
-        "contact     Parameter: <p=xxx>",
-        "            Fn: SNMP System Contact Settings.",
-        "            Ex: Set The Contact To admin@example.com.",
-        "            Command: snmp contact p=admin@example.com [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Contact.",
-        "",
-        "name        Parameter: <p=xxx>",
-        "            Fn: SNMP System Name Settings.",
-        "            Ex: Set The System Name To Raid01.",
-        "            Command: snmp name p=Raid01 [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Name.",
-        "",
-        "location    Parameter: <p=xxx>",
-        "            Fn: SNMP System Location Settings.",
-        "            Ex: Set The System Location To Room2.",
-        "            Command: snmp location p=Room2 [Enter]",
-        "            Note: Use The Value \"NULL\" To Clear The Field Of Location.",
-        "",
-        "evtlevel    Parameter: <p=0(Disabled) | 1(Urgent) | 2(Serious) | 3(Warning) |",
-        "                        4(Information)>",
-        "            Fn: SNMP Trap Event Level Settings.",
-        "            Ex: Send Traps For Urgent Events.",
-        "            Command: snmp evtlevel p=1 [Enter]",
-        "",
-        "info        Parameter: None.",
-        "            Fn: Display The SNMP Settings.",
-        "            Command: snmp info [Enter]",
-        "===============================================================================",
-    };
-    for (const char *line : lines) {
-        Output("%s\n", line);
-    }
+    PrintSubCommandHelp("snmp", SnmpSubCommands(), 79, false);
 }

@@ -46,24 +46,183 @@ void ShowFirmwareProgress(int sent, int total)
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SysSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"beeper", &COrvlibCLI::Exe_Sys_Beeper_Cmd},
-        {"changepwd", &COrvlibCLI::Exe_Sys_ChangePwd_Cmd},
-        {"mode", &COrvlibCLI::Exe_Sys_Mode_Cmd},
-        {"changept", &COrvlibCLI::Exe_Sys_ChangePt_Cmd},
-        {"maxspeed", &COrvlibCLI::Exe_Sys_MaxSpeed_Cmd},
-        {"updatefw", &COrvlibCLI::Exe_Sys_Updatefw_Cmd},
-        {"unitserial", &COrvlibCLI::Exe_Sys_UnitSerial_Cmd},
-        {"diskcache", &COrvlibCLI::Exe_Sys_DiskCache_Cmd},
-        {"readahead", &COrvlibCLI::Exe_Sys_HDDReadAhead_Cmd},
-        {"spoweron", &COrvlibCLI::Exe_Sys_StaggerPowerOn_Cmd},
-        {"truncation", &COrvlibCLI::Exe_Sys_TruncateMode_Cmd},
-        {"smartpoll", &COrvlibCLI::Exe_Sys_SmartHddPoll_Cmd},
-        {"autoact", &COrvlibCLI::Exe_Sys_AutoActivate_Cmd},
-        {"spindown", &COrvlibCLI::Exe_Sys_SpinDownHdd_Cmd},
-        {"hddled", &COrvlibCLI::Exe_Sys_EmptyHddLED_Cmd},
-        {"cpufan", &COrvlibCLI::Exe_Sys_CPUFanDetect_Cmd},
-        {"showcfg", &COrvlibCLI::Exe_Sys_ShowCFG_Cmd},
-        {"info", &COrvlibCLI::Exe_Sys_Info_Cmd},
+        {
+            .word = "beeper",
+            .handler = &COrvlibCLI::Exe_Sys_Beeper_Cmd,
+            .parameters = "p=N",
+            .manual = "Beeper: 0 mute, 1 disabled, 2 enabled.",
+            .help = "beeper      Parameter: <p=<0(mute)|1(disabled)|2(enabled)>>\n"
+                    "            Fn: Beeper Settings.\n"
+                    "            Ex: Mute Beeper.\n"
+                    "            Command: sys beeper p=0 [Enter]\n",
+        },
+        {
+            .word = "changepwd",
+            .handler = &COrvlibCLI::Exe_Sys_ChangePwd_Cmd,
+            .parameters = "p=text",
+            .secretKeys = "p=",
+            .manual = "Change the controller's password (letters and digits).",
+            .help = "changepwd   Parameter: <p=xxx>\n"
+                    "            Fn: Change Password. The Valid Characters [0-9][A-Z][a-z].\n"
+                    "            Ex: Change Password To 1234.\n"
+                    "            Command: sys changepwd p=1234 [Enter]\n",
+        },
+        {
+            .word = "mode",
+            .handler = &COrvlibCLI::Exe_Sys_Mode_Cmd,
+            .parameters = "p=N",
+            .manual = "Operation mode: 0 RAID, 1 JBOD (only without raid sets).",
+            .help = "mode        Parameter: <p=<0(RAID)|1(JBOD)>>\n"
+                    "            Fn: Change The Operation Mode Of The Controller.\n"
+                    "            Ex: Change The Mode To JBOD.\n"
+                    "            Command: sys mode p=1 [Enter]\n"
+                    "            Note: All RaidSet Must Be Deleted Before Changing To JBOD.\n",
+        },
+        {
+            .word = "changept",
+            .handler = &COrvlibCLI::Exe_Sys_ChangePt_Cmd,
+            .parameters = "p=N",
+            .manual = "Background task priority: 0 ultra low, 1 low, 2 medium, 3 high.",
+            .help = "changept    Parameter: <p=<0(ULow)|1(Low)|2(Medium)|3(High)>>\n"
+                    "            Fn: Change The Background Task Priority.\n"
+                    "            Ex: Change The Priority To Medium.\n"
+                    "            Command: sys changept p=2 [Enter]\n",
+        },
+        {
+            .word = "maxspeed",
+            .handler = &COrvlibCLI::Exe_Sys_MaxSpeed_Cmd,
+            .parameters = "p=N",
+            .manual = "Maximum transfer mode of the drives, 0 to 3 (SATA150 to SATA300+NCQ, or ATA33 to ATA133).",
+            .help = "maxspeed    Parameter: <p=<3(SATA300+NCQ)|2(SATA300)|\n"
+                    "                           1(SATA150+NCQ)|0(SATA150)>> (For SATA)\n"
+                    "            Parameter: <p=<3(ATA133)|2(ATA100)|1(ATA66)|0(ATA33)>> (For PATA)\n"
+                    "            Fn: Change The Maximum Transfer Mode Of The Disks.\n"
+                    "            Ex: Change The Mode To SATA300+NCQ.\n"
+                    "            Command: sys maxspeed p=3 [Enter]\n",
+        },
+        {
+            .word = "updatefw",
+            .handler = &COrvlibCLI::Exe_Sys_Updatefw_Cmd,
+            .parameters = "path=file",
+            .manual = "Load a firmware image into the controller; it takes effect after a restart.",
+            .help = "updatefw    Parameter: <path=<PATH_OF_FIRMWARE_FILE>>\n"
+                    "            Fn: Update The Firmware Of The Controller.\n"
+                    "            Ex: Update Firmware And File Path Is In [C:\\FW\\ORV7120FIRM.BIN].\n"
+                    "            Command: sys updatefw path=c:\\fw\\orv7120firm.bin [Enter]\n",
+        },
+        {
+            .word = "unitserial",
+            .handler = &COrvlibCLI::Exe_Sys_UnitSerial_Cmd,
+            .parameters = "p=text",
+            .manual = "Set the unit serial number (at most 255 characters).",
+        },
+        {
+            .word = "diskcache",
+            .handler = &COrvlibCLI::Exe_Sys_DiskCache_Cmd,
+            .parameters = "p=N",
+            .manual = "Drive write cache: 0 auto, 1 enabled, 2 disabled.",
+            .help = "diskcache   Parameter: <p=<0(auto)|1(enabled)|2(disabled)>>\n"
+                    "            Fn: Change The Disk Write Cache Mode.\n"
+                    "            Ex: Enable The Disk Write Cache.\n"
+                    "            Command: sys diskcache p=1 [Enter]\n",
+        },
+        {
+            .word = "readahead",
+            .handler = &COrvlibCLI::Exe_Sys_HDDReadAhead_Cmd,
+            .parameters = "p=N",
+            .manual = "Drive read-ahead cache: 0 enabled, 1 disabled for some drives, 2 disabled.",
+            .help = "readahead   Parameter: <p=<0(enabled)|1(disabled-MAXTOR)|2(disabled)>>\n"
+                    "            Fn: Change The HDD Read Ahead Cache Setting.\n"
+                    "            Ex: Disable The HDD Read Ahead Cache.\n"
+                    "            Command: sys readahead p=2 [Enter]\n",
+        },
+        {
+            .word = "spoweron",
+            .handler = &COrvlibCLI::Exe_Sys_StaggerPowerOn_Cmd,
+            .parameters = "p=N",
+            .manual = "Stagger power-on interval: 0 to 12 (0.4 to 6.0 seconds).",
+            .help = "spoweron    Parameter: <p=<0(0.4)|1(0.7)|2(1.0)|3(1.5)|4(2.0)|5(2.5)|\n"
+                    "                        6(3.0)|7(3.5)|8(4.0)|9(4.5)|10(5.0)|11(5.5)|\n"
+                    "                        12(6.0)>>\n"
+                    "            Fn: Change The Stagger Power On Interval (Seconds).\n"
+                    "            Ex: Power On The Disks 1.0 Second Apart.\n"
+                    "            Command: sys spoweron p=2 [Enter]\n",
+        },
+        {
+            .word = "truncation",
+            .handler = &COrvlibCLI::Exe_Sys_TruncateMode_Cmd,
+            .parameters = "p=N",
+            .manual = "Drive capacity truncation: 0 to multiples of 10 GB, 1 of 1 GB, 2 none.",
+            .help = "truncation  Parameter: <p=<0(10G)|1(1G)|2(disabled)>>\n"
+                    "            Fn: Change The Disk Capacity Truncation Mode.\n"
+                    "            Ex: Truncate Capacities To Multiples Of 1G.\n"
+                    "            Command: sys truncation p=1 [Enter]\n",
+        },
+        {
+            .word = "autoact",
+            .handler = &COrvlibCLI::Exe_Sys_AutoActivate_Cmd,
+            .parameters = "p=N",
+            .manual = "Activate incomplete raid sets automatically: 0 disabled, 1 enabled.",
+            .help = "autoact     Parameter: <p=<0(disabled)|1(enabled)>>\n"
+                    "            Fn: Auto Activate Incomplete Raid.\n"
+                    "            Ex: Enable Auto Activate Incomplete Raid.\n"
+                    "            Command: sys autoact p=1 [Enter]\n",
+        },
+        {
+            .word = "smartpoll",
+            .handler = &COrvlibCLI::Exe_Sys_SmartHddPoll_Cmd,
+            .parameters = "p=N",
+            .manual = "S.M.A.R.T. status polling: 0 disabled, 1 enabled.",
+            .help = "smartpoll   Parameter: <p=<0(disabled)|1(enabled)>>\n"
+                    "            Fn: HDD SMART Status Polling.\n"
+                    "            Ex: Enable HDD SMART Status Polling.\n"
+                    "            Command: sys smartpoll p=1 [Enter]\n",
+        },
+        {
+            .word = "spindown",
+            .handler = &COrvlibCLI::Exe_Sys_SpinDownHdd_Cmd,
+            .parameters = "p=N",
+            .manual = "Spin down idle drives: 0 never, 1 to 9 after 1 to 60 minutes.",
+            .help = "spindown    Parameter: <p=<0(disabled)|1(1min)|2(3min)|3(5min)|4(10min)|\n"
+                    "                        5(15min)|6(20min)|7(30min)|8(40min)|9(60min)>>\n"
+                    "            Fn: Spin Down Idle HDD.\n"
+                    "            Ex: Spin Down A Disk Idle For 10 Minutes.\n"
+                    "            Command: sys spindown p=4 [Enter]\n",
+        },
+        {
+            .word = "hddled",
+            .handler = &COrvlibCLI::Exe_Sys_EmptyHddLED_Cmd,
+            .parameters = "p=N",
+            .manual = "LED of empty slots: 0 on, 1 off.",
+            .help = "hddled      Parameter: <p=<0(on)|1(off)>>\n"
+                    "            Fn: Empty HDD Slot LED.\n"
+                    "            Ex: Turn Off The LED Of Empty Slots.\n"
+                    "            Command: sys hddled p=1 [Enter]\n",
+        },
+        {
+            .word = "cpufan",
+            .handler = &COrvlibCLI::Exe_Sys_CPUFanDetect_Cmd,
+            .parameters = "p=N",
+            .manual = "Controller fan detection: 0 disabled, 1 enabled.",
+        },
+        {
+            .word = "showcfg",
+            .handler = &COrvlibCLI::Exe_Sys_ShowCFG_Cmd,
+            .parameters = "",
+            .manual = "Show the system configuration.",
+            .help = "showcfg     Parameter: None.\n"
+                    "            Fn: Display The System Configuration.\n"
+                    "            Command: sys showcfg [Enter]\n",
+        },
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_Sys_Info_Cmd,
+            .parameters = "",
+            .manual = "Show the controller's model, firmware and memory.",
+            .help = "info        Parameter: None.\n"
+                    "            Fn: Display The System Information.\n"
+                    "            Command: sys info [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -73,6 +232,11 @@ int COrvlibCLI::ExeSYSCmd(int argc, char **argv)
     CommandDispatch dispatch{"sys", DispatchVariant::Standard, SysSubCommands(), &COrvlibCLI::Display_Sys_CMD_Help};
     dispatch.reportsSysInfoFailure = true;
     return RunCommandDispatch(dispatch, argc, argv);
+}
+
+void COrvlibCLI::Display_Sys_CMD_Help()
+{
+    PrintSubCommandHelp("sys", SysSubCommands(), 79, false);
 }
 
 int COrvlibCLI::Exe_Sys_Beeper_Cmd(int argc, char **argv)

@@ -1,4 +1,4 @@
-// The sys screens: the system information, the system configuration and the help text.
+// The sys screens: the system information and the system configuration.
 #include <cstring>
 #include <iterator>
 
@@ -6,9 +6,8 @@
 
 namespace {
 
-const char kInfoRule[] = "===========================================\n";                                      // 43
-const char kConfigRule[] = "=====================================================\n";                          // 53
-const char kHelpRule[] = "===============================================================================\n";  // 79
+const char kInfoRule[] = "===========================================\n";              // 43
+const char kConfigRule[] = "=====================================================\n";  // 53
 
 const char *const kEnabledNames[] = {"Disabled", "Enabled"};
 const char *const kPriorityNames[] = {"Ultra Low(5%)", "Low(20%)", "Medium(50%)", "High(80%)"};
@@ -96,101 +95,4 @@ int COrvlibCLI::Exe_Sys_ShowCFG_Cmd(int, char **)
         Output("%s", kConfigRule);
     }
     return ReportStatus(status);
-}
-
-void COrvlibCLI::Display_Sys_CMD_Help()
-{
-    static const char *const lines[] = {
-        "\n",
-        "Sub-Command & Parameters Of [ sys ]\n",
-        "Sub-Command Description\n",
-        kHelpRule,
-        "beeper      Parameter: <p=<0(mute)|1(disabled)|2(enabled)>>\n",
-        "            Fn: Beeper Settings.\n",
-        "            Ex: Mute Beeper.\n",
-        "            Command: sys beeper p=0 [Enter]\n",
-        "\n",
-        "changepwd   Parameter: <p=xxx>\n",
-        "            Fn: Change Password. The Valid Characters [0-9][A-Z][a-z].\n",
-        "            Ex: Change Password To 1234.\n",
-        "            Command: sys changepwd p=1234 [Enter]\n",
-        "\n",
-        "mode        Parameter: <p=<0(RAID)|1(JBOD)>>\n",
-        "            Fn: Change The Operation Mode Of The Controller.\n",
-        "            Ex: Change The Mode To JBOD.\n",
-        "            Command: sys mode p=1 [Enter]\n",
-        "            Note: All RaidSet Must Be Deleted Before Changing To JBOD.\n",
-        "\n",
-        "changept    Parameter: <p=<0(ULow)|1(Low)|2(Medium)|3(High)>>\n",
-        "            Fn: Change The Background Task Priority.\n",
-        "            Ex: Change The Priority To Medium.\n",
-        "            Command: sys changept p=2 [Enter]\n",
-        "\n",
-        "maxspeed    Parameter: <p=<3(SATA300+NCQ)|2(SATA300)|\n",
-        "                           1(SATA150+NCQ)|0(SATA150)>> (For SATA)\n",
-        "            Parameter: <p=<3(ATA133)|2(ATA100)|1(ATA66)|0(ATA33)>> (For PATA)\n",
-        "            Fn: Change The Maximum Transfer Mode Of The Disks.\n",
-        "            Ex: Change The Mode To SATA300+NCQ.\n",
-        "            Command: sys maxspeed p=3 [Enter]\n",
-        "\n",
-        "updatefw    Parameter: <path=<PATH_OF_FIRMWARE_FILE>>\n",
-        "            Fn: Update The Firmware Of The Controller.\n",
-        "            Ex: Update Firmware And File Path Is In [C:\\FW\\ORV7120FIRM.BIN].\n",
-        "            Command: sys updatefw path=c:\\fw\\orv7120firm.bin [Enter]\n",
-        "\n",
-        "diskcache   Parameter: <p=<0(auto)|1(enabled)|2(disabled)>>\n",
-        "            Fn: Change The Disk Write Cache Mode.\n",
-        "            Ex: Enable The Disk Write Cache.\n",
-        "            Command: sys diskcache p=1 [Enter]\n",
-        "\n",
-        "readahead   Parameter: <p=<0(enabled)|1(disabled-MAXTOR)|2(disabled)>>\n",
-        "            Fn: Change The HDD Read Ahead Cache Setting.\n",
-        "            Ex: Disable The HDD Read Ahead Cache.\n",
-        "            Command: sys readahead p=2 [Enter]\n",
-        "\n",
-        "spoweron    Parameter: <p=<0(0.4)|1(0.7)|2(1.0)|3(1.5)|4(2.0)|5(2.5)|\n",
-        "                        6(3.0)|7(3.5)|8(4.0)|9(4.5)|10(5.0)|11(5.5)|\n",
-        "                        12(6.0)>>\n",
-        "            Fn: Change The Stagger Power On Interval (Seconds).\n",
-        "            Ex: Power On The Disks 1.0 Second Apart.\n",
-        "            Command: sys spoweron p=2 [Enter]\n",
-        "\n",
-        "truncation  Parameter: <p=<0(10G)|1(1G)|2(disabled)>>\n",
-        "            Fn: Change The Disk Capacity Truncation Mode.\n",
-        "            Ex: Truncate Capacities To Multiples Of 1G.\n",
-        "            Command: sys truncation p=1 [Enter]\n",
-        "\n",
-        "autoact     Parameter: <p=<0(disabled)|1(enabled)>>\n",
-        "            Fn: Auto Activate Incomplete Raid.\n",
-        "            Ex: Enable Auto Activate Incomplete Raid.\n",
-        "            Command: sys autoact p=1 [Enter]\n",
-        "\n",
-        "smartpoll   Parameter: <p=<0(disabled)|1(enabled)>>\n",
-        "            Fn: HDD SMART Status Polling.\n",
-        "            Ex: Enable HDD SMART Status Polling.\n",
-        "            Command: sys smartpoll p=1 [Enter]\n",
-        "\n",
-        "spindown    Parameter: <p=<0(disabled)|1(1min)|2(3min)|3(5min)|4(10min)|\n",
-        "                        5(15min)|6(20min)|7(30min)|8(40min)|9(60min)>>\n",
-        "            Fn: Spin Down Idle HDD.\n",
-        "            Ex: Spin Down A Disk Idle For 10 Minutes.\n",
-        "            Command: sys spindown p=4 [Enter]\n",
-        "\n",
-        "hddled      Parameter: <p=<0(on)|1(off)>>\n",
-        "            Fn: Empty HDD Slot LED.\n",
-        "            Ex: Turn Off The LED Of Empty Slots.\n",
-        "            Command: sys hddled p=1 [Enter]\n",
-        "\n",
-        "showcfg     Parameter: None.\n",
-        "            Fn: Display The System Configuration.\n",
-        "            Command: sys showcfg [Enter]\n",
-        "\n",
-        "info        Parameter: None.\n",
-        "            Fn: Display The System Information.\n",
-        "            Command: sys info [Enter]\n",
-        kHelpRule,
-    };
-    for (const char *line : lines) {
-        Output("%s", line);
-    }
 }

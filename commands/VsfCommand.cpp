@@ -12,10 +12,91 @@ const char kVsfUsage[] = "Invalid Parameter. Use \"vsf -h\" For Details.";
 std::span<const COrvlibCLI::SubCommand> COrvlibCLI::VsfSubCommands()
 {
     static const SubCommand subCommands[] = {
-        {"create", &COrvlibCLI::Exe_Vol_Create_Cmd},     {"create5060", &COrvlibCLI::Exe_Vol_Create_R5060_Cmd},
-        {"delete", &COrvlibCLI::Exe_Vol_Del_Cmd},        {"modify", &COrvlibCLI::Exe_Vol_Modify_Cmd},
-        {"check", &COrvlibCLI::Exe_Vol_Start_Check_Cmd}, {"stopcheck", &COrvlibCLI::Exe_Vol_Stop_Check_Cmd},
-        {"info", &COrvlibCLI::Exe_Vol_Info_Cmd},
+        {
+            .word = "create",
+            .handler = &COrvlibCLI::Exe_Vol_Create_Cmd,
+            .parameters = "raid=N capacity=GB level=level [ch=N] [id=N] [lun=N] [name=text] [tag=Y|N] [cache=Y|N] "
+                          "[stripe=KB] [fginit=Y|N] [gt2tb=64BIT|WIN]",
+            .manual = "Create a volume set of raid level 0, 1, 3, 5 or 6 on a raid set.",
+            .help = "create      Parameter: <raid=xx> <capacity=xxx> <level=<0|1|3|5|6>> [ch=<0>]\n"
+                    "                       [id=<0~15>] [lun=<0~7>] [name=xxxx] [tag=<Y|N>]\n"
+                    "                       [cache=<Y|N>] [stripe=<4|8|16|32|64|128>]\n"
+                    "                       [fginit=<Y|N>] [gt2tb=<64BIT|WIN>]\n"
+                    "            Fn: Create A VolumeSet.\n"
+                    "            Ex: Create A 10.5GB Raid5 VolumeSet Named MyVol On RaidSet#1.\n"
+                    "            Command: vsf create raid=1 capacity=10.5 level=5 name=MyVol[Enter]\n"
+                    "            Note: The Greater Two TB Volume Support Can Be 64BitLBA or \n"
+                    "                  4KByte For Windows, 64BitLBA Default.\n",
+        },
+        {
+            .word = "create5060",
+            .handler = &COrvlibCLI::Exe_Vol_Create_R5060_Cmd,
+            .parameters = "raid=list capacity=GB level=level [ch=N] [id=N] [lun=N] [name=text] [tag=Y|N] [cache=Y|N] "
+                          "[stripe=KB] [fginit=Y|N] [gt2tb=64BIT|WIN]",
+            .manual = "Create a volume set of raid level 30, 50 or 60 spanning raid sets.",
+            .help = "create5060  Parameter: <raid=xx> <capacity=xxx> <level=<30|50|60>> [ch=<0>]\n"
+                    "                       [id=<0~15>] [lun=<0~7>] [name=xxxx] [tag=<Y|N>]\n"
+                    "                       [cache=<Y|N>] [stripe=<4|8|16|32|64|128>]\n"
+                    "                       [fginit=<Y|N>] [gt2tb=<64BIT|WIN>]\n"
+                    "            Fn: Create A VolumeSet.\n"
+                    "            Ex: Create A 100GB Raid50 VolumeSet Over RaidSets 1 And 2.\n"
+                    "            Command: vsf create5060 raid=1,2 capacity=100 level=50 [Enter]\n"
+                    "            Note: The Greater Two TB Volume Support Can Be 64BitLBA or \n"
+                    "                  4KByte For Windows, 64BitLBA Default.\n",
+        },
+        {
+            .word = "delete",
+            .handler = &COrvlibCLI::Exe_Vol_Del_Cmd,
+            .parameters = "vol=N",
+            .manual = "Delete a volume set.",
+            .help = "delete      Parameter: <vol=xx>\n"
+                    "            Fn: Delete A VolumeSet.\n"
+                    "            Ex: Delete VolumeSet#1.\n"
+                    "            Command: vsf delete vol=1 [Enter]\n",
+        },
+        {
+            .word = "modify",
+            .handler = &COrvlibCLI::Exe_Vol_Modify_Cmd,
+            .parameters =
+                "vol=N [capacity=GB] [level=level] [ch=N] [id=N] [lun=N] [name=text] [tag=Y|N] [cache=Y|N] [stripe=KB]",
+            .manual = "Change a volume set's capacity, level, address, name or caching.",
+            .help = "modify      Parameter: <vol=xx> [capacity=xxx] [level=<0|1|3|5|6>] [ch=<0>]\n"
+                    "                       [id=<0~15>] [lun=<0~7>] [name=xx] [tag=<Y|N>]\n"
+                    "                       [cache=<Y|N>] [stripe=<4|8|16|32|64|128>]\n"
+                    "            Fn: Modify VolumeSet.\n"
+                    "            Ex: Migrate VolumeSet#1 To Raid6 And Name It MyVol.\n"
+                    "            Command: vsf modify vol=1 level=6 name=MyVol [Enter]\n",
+        },
+        {
+            .word = "check",
+            .handler = &COrvlibCLI::Exe_Vol_Start_Check_Cmd,
+            .parameters = "vol=N",
+            .manual = "Start a consistency check.",
+            .help = "check       Parameter: <vol=xx>\n"
+                    "            Fn: Check Consistency Of VolumeSet.\n"
+                    "            Ex: Check The Consistency Of VolumeSet#1.\n"
+                    "            Command: vsf check vol=1 [Enter]\n",
+        },
+        {
+            .word = "stopcheck",
+            .handler = &COrvlibCLI::Exe_Vol_Stop_Check_Cmd,
+            .parameters = "",
+            .manual = "Stop the running consistency check.",
+            .help = "stopcheck   Parameter: None.\n"
+                    "            Fn: Stop Consistency Check.\n"
+                    "            Ex: Stop The Running Consistency Check.\n"
+                    "            Command: vsf stopcheck [Enter]\n",
+        },
+        {
+            .word = "info",
+            .handler = &COrvlibCLI::Exe_Vol_Info_Cmd,
+            .parameters = "[vol=N]",
+            .manual = "List the volume sets, or show one in detail.",
+            .help = "info        Parameter: [vol=<xxx>].\n"
+                    "            Fn: Display VolumeSet Info.\n"
+                    "            Ex: Display The Details Of VolumeSet#1.\n"
+                    "            Command: vsf info vol=1 [Enter]\n",
+        },
     };
     return subCommands;
 }
@@ -83,61 +164,5 @@ int COrvlibCLI::Exe_Vol_Stop_Check_Cmd(int argc, char **)
 
 void COrvlibCLI::Display_Vsf_CMD_Help()
 {
-    static const char *const lines[] = {
-        "\n",
-        "Sub-Command & Parameters Of [ vsf ]\n",
-        "Sub-Command Description\n",
-        "===============================================================================\n",
-        "\n",
-        "create      Parameter: <raid=xx> <capacity=xxx> <level=<0|1|3|5|6>> [ch=<0>]\n",
-        "                       [id=<0~15>] [lun=<0~7>] [name=xxxx] [tag=<Y|N>]\n",
-        "                       [cache=<Y|N>] [stripe=<4|8|16|32|64|128>]\n",
-        "                       [fginit=<Y|N>] [gt2tb=<64BIT|WIN>]\n",
-        "            Fn: Create A VolumeSet.\n",
-        "            Ex: Create A 10.5GB Raid5 VolumeSet Named MyVol On RaidSet#1.\n",
-        "            Command: vsf create raid=1 capacity=10.5 level=5 name=MyVol[Enter]\n",
-        "            Note: The Greater Two TB Volume Support Can Be 64BitLBA or \n",
-        "                  4KByte For Windows, 64BitLBA Default.\n",
-        "\n",
-        "create5060  Parameter: <raid=xx> <capacity=xxx> <level=<30|50|60>> [ch=<0>]\n",
-        "                       [id=<0~15>] [lun=<0~7>] [name=xxxx] [tag=<Y|N>]\n",
-        "                       [cache=<Y|N>] [stripe=<4|8|16|32|64|128>]\n",
-        "                       [fginit=<Y|N>] [gt2tb=<64BIT|WIN>]\n",
-        "            Fn: Create A VolumeSet.\n",
-        "            Ex: Create A 100GB Raid50 VolumeSet Over RaidSets 1 And 2.\n",
-        "            Command: vsf create5060 raid=1,2 capacity=100 level=50 [Enter]\n",
-        "            Note: The Greater Two TB Volume Support Can Be 64BitLBA or \n",
-        "                  4KByte For Windows, 64BitLBA Default.\n",
-        "\n",
-        "delete      Parameter: <vol=xx>\n",
-        "            Fn: Delete A VolumeSet.\n",
-        "            Ex: Delete VolumeSet#1.\n",
-        "            Command: vsf delete vol=1 [Enter]\n",
-        "\n",
-        "modify      Parameter: <vol=xx> [capacity=xxx] [level=<0|1|3|5|6>] [ch=<0>]\n",
-        "                       [id=<0~15>] [lun=<0~7>] [name=xx] [tag=<Y|N>]\n",
-        "                       [cache=<Y|N>] [stripe=<4|8|16|32|64|128>]\n",
-        "            Fn: Modify VolumeSet.\n",
-        "            Ex: Migrate VolumeSet#1 To Raid6 And Name It MyVol.\n",
-        "            Command: vsf modify vol=1 level=6 name=MyVol [Enter]\n",
-        "\n",
-        "check       Parameter: <vol=xx>\n",
-        "            Fn: Check Consistency Of VolumeSet.\n",
-        "            Ex: Check The Consistency Of VolumeSet#1.\n",
-        "            Command: vsf check vol=1 [Enter]\n",
-        "\n",
-        "stopcheck   Parameter: None.\n",
-        "            Fn: Stop Consistency Check.\n",
-        "            Ex: Stop The Running Consistency Check.\n",
-        "            Command: vsf stopcheck [Enter]\n",
-        "\n",
-        "info        Parameter: [vol=<xxx>].\n",
-        "            Fn: Display VolumeSet Info.\n",
-        "            Ex: Display The Details Of VolumeSet#1.\n",
-        "            Command: vsf info vol=1 [Enter]\n",
-        "===============================================================================\n",
-    };
-    for (const char *line : lines) {
-        Output("%s", line);
-    }
+    PrintSubCommandHelp("vsf", VsfSubCommands(), 79, true);
 }

@@ -21,6 +21,9 @@ const char kDemoUsage[] = "\n"
 
 int main(int argc, char **argv)
 {
+    if (OrvCliCompletion(argc, argv)) {
+        return 0;
+    }
     if (OrvStandardOption(argc, argv, "orvcli-demo", OrvCliUsage("orvcli-demo", kDemoUsage))) {
         return 0;
     }

@@ -2,6 +2,7 @@
 // passes that find them behind each kind of transport.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "lib/CBaseController.h"
@@ -20,13 +21,8 @@ public:
 
     CControllerSet() { OnInit(); }
     // Controllers live as long as the set, which the shell keeps until the
-    // process ends; deleting them here closes their devices in order.
-    virtual ~CControllerSet()
-    {
-        for (T *controller : list_) {
-            delete controller;
-        }
-    }
+    // process ends; the set's end closes their devices in order.
+    virtual ~CControllerSet() = default;
     CControllerSet(const CControllerSet &) = delete;
     CControllerSet &operator=(const CControllerSet &) = delete;
 
@@ -53,12 +49,11 @@ public:
     {
         int found = 0;
         for (int device = 0; device <= kLastSgDevice && found < kMaxPassIoctlControllers; ++device) {
-            auto *transport = new LinuxPassIoctlInterface();
+            auto transport = std::make_unique<LinuxPassIoctlInterface>();
             if (!transport->init(device)) {
-                delete transport;
                 continue;
             }
-            Adopt(transport, SOURCE_PCI);
+            Adopt(std::move(transport), SOURCE_PCI);
             ++found;
         }
         return found;
@@ -69,16 +64,15 @@ public:
     {
         int found = 0;
         for (int device = 0; device <= kLastSgDevice && found < kMaxInbandControllers; ++device) {
-            auto *transport = new LinuxSCSIInterface();
+            auto transport = std::make_unique<LinuxSCSIInterface>();
             bool answered = false;
             for (int attempt = 0; attempt < kInbandInitTries; ++attempt) {
                 answered = transport->init(device);
             }
             if (!answered) {
-                delete transport;
                 continue;
             }
-            Adopt(transport, SOURCE_SCSI_INBAND);
+            Adopt(std::move(transport), SOURCE_SCSI_INBAND);
             ++found;
         }
         return found;
@@ -88,38 +82,38 @@ public:
     int DiscoveryCommDevice()
     {
         int found = 0;
-        auto *transport = new LinuxCommInterface();
         for (int port = 0; port < kSerialPorts; ++port) {
+            auto transport = std::make_unique<LinuxCommInterface>();
             if (!transport->init(static_cast<char>(port), kSerialSpeedCode, 0)) {
                 continue;
             }
-            Adopt(transport, SOURCE_COM);
+            Adopt(std::move(transport), SOURCE_COM);
             ++found;
-            transport = new LinuxCommInterface();
         }
-        delete transport;
         return found;
     }
 
     // Network controllers are only added by address.
     int DiscoveryEthernetDevice() { return 0; }
 
-    T *at(int index) { return list_[static_cast<size_t>(index)]; }
+    T *at(int index) { return list_[static_cast<size_t>(index)].get(); }
     int GetCtrlCount() const { return static_cast<int>(list_.size()); }
-    void Append(T *controller) { list_.push_back(controller); }
+    // The set takes ownership of the controller.
+    void Append(T *controller) { list_.emplace_back(controller); }
 
 private:
     // A found controller joins the set whether or not its session started:
     // its first operation then reports the failure.
-    void Adopt(OrvInterface *transport, int sourceType)
+    // The controller owns its transport from the session start on.
+    void Adopt(std::unique_ptr<OrvInterface> transport, int sourceType)
     {
-        T *controller = new T();
+        auto controller = std::make_unique<T>();
         controller->nSourceType = sourceType;
-        controller->OrvInitSession(transport);
-        list_.push_back(controller);
+        controller->OrvInitSession(transport.release());
+        list_.push_back(std::move(controller));
     }
 
-    std::vector<T *> list_;
+    std::vector<std::unique_ptr<T>> list_;
 };
 
 template <class T> class CControllerSetCLI : public CControllerSet<T> {

@@ -316,6 +316,44 @@ int CCLI::Dispatch(int code, int argc, char **argv)
     }
 }
 
+std::span<const COrvlibCLI::SubCommand> CCLI::CommandTable(const char *command)
+{
+    // The words without sub-commands have only their own form: Tab completes them and the
+    // manual page lists them.
+    static const COrvlibCLI::SubCommand mainForm[] = {{
+        .word = nullptr,
+        .handler = nullptr,
+        .manual = "Clear the screen and print the banner, the controller list and the command words.",
+    }};
+    static const COrvlibCLI::SubCommand exitForm[] = {{
+        .word = nullptr,
+        .handler = nullptr,
+        .manual = "Leave the prompt.",
+    }};
+    static const COrvlibCLI::SubCommand testForm[] = {{
+        .word = nullptr,
+        .handler = nullptr,
+        .manual = "Read the controller's system information and print nothing; the exit status says\n"
+                  "whether the controller answers.",
+    }};
+    struct TableRow {
+        const char *command;
+        std::span<const COrvlibCLI::SubCommand> table;
+    };
+    const TableRow tables[] = {
+        {"main", mainForm},
+        {"set", SetSubCommands()},
+        {"exit", exitForm},
+        {"test", testForm},
+    };
+    for (const TableRow &row : tables) {
+        if (strcmp(row.command, command) == 0) {
+            return row.table;
+        }
+    }
+    return COrvlibCLI::SubCommandsOf(command);
+}
+
 int CCLI::ExeMAINCmd(int argc, char **)
 {
     if (argc > 0) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 
 #include "commands/COrvlibCLI.h"
 #include "lib/CControllerSet.h"
@@ -35,6 +36,11 @@ public:
     // The report of controller (0-based) into the file path; a status.
     unsigned int SaveRaidCfgIntoFile(int controller, const char *path);
     void Display_Set_CMD_Help();
+    // set's definitions: its own form and savecfg, which ExeSETCmd compares itself.
+    static std::span<const COrvlibCLI::SubCommand> SetSubCommands();
+    // The definitions of a command word, whether the shell or a controller runs it: its
+    // sub-commands, and a row without a word for its form without one (set curctrl=, main).
+    static std::span<const COrvlibCLI::SubCommand> CommandTable(const char *command);
     // Adds the controller answering at an IPv4 address and UDP port; 0 on success.
     int AddEthernetCtrl(const char *address, uint16_t port);
     void Display_Main_CMD_Help();

@@ -1,8 +1,13 @@
 #include "shell/CliMain.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "shell/CCLI.h"
+#include "shell/CommandCatalog.h"
 
 int OrvCliMain(int argc, char **argv)
 {
@@ -15,4 +20,18 @@ int OrvCliMain(int argc, char **argv)
         return g_cli.RunAsInteractiveMode(argc, argv);
     }
     return g_cli.RunAsNonInteractiveMode(argc, argv);
+}
+
+bool OrvCliCompletion(int argc, char **argv)
+{
+    if (argc < 2 || strcmp(argv[1], "--complete") != 0) {
+        return false;
+    }
+    const std::vector<std::string> words(argv + 2, argv + (argc > 2 ? argc - 1 : 2));
+    const std::string partial = argc > 2 ? argv[argc - 1] : "";
+    for (const std::string &word : CatalogCompletions(words, partial)) {
+        printf("%s\n", word.c_str());
+    }
+    fflush(stdout);
+    return true;
 }

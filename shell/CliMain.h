@@ -6,3 +6,8 @@
 // Returns the process exit status (the mode's result; the caller's exit
 // takes it modulo 256).
 int OrvCliMain(int argc, char **argv);
+
+// The bash completion's question, "<program> --complete [WORD...] PARTIAL": prints the words that
+// may complete PARTIAL after the command words WORD, one a line, and returns true. Any other
+// argument list returns false, untouched. Called before discovery: nothing else runs.
+bool OrvCliCompletion(int argc, char **argv);

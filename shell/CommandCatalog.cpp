@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
-namespace {
+#include "console/CategoryTable.h"
+#include "shell/CCLI.h"
 
-const char kVolumeKeys[] = "raid= capacity= level= ch= id= lun= name= tag= cache= stripe= fginit= gt2tb=";
-const char kPassThroughKeys[] = "drv= ch= id= lun= tag= cache=";
-const char kNameAndAddressKeys[] = "name= addr=";
+namespace {
 
 bool SameWord(const std::string &a, const char *b)
 {
@@ -38,94 +37,38 @@ std::vector<std::string> Matching(const std::vector<std::string> &words, const s
 
 }  // namespace
 
-const CatalogEntry kCommandCatalog[] = {
-    {"main", nullptr, ""},
-    {"set", nullptr, "curctrl= password="},
-    {"set", "savecfg", "path="},
-    {"rsf", "create", "drv= name="},
-    {"rsf", "delete", "raid="},
-    {"rsf", "expand", "raid= drv= vol= newlevel= newstripe="},
-    {"rsf", "activate", "raid="},
-    {"rsf", "offline", "raid="},
-    {"rsf", "createhs", "drv="},
-    {"rsf", "deletehs", "drv="},
-    {"rsf", "info", "raid="},
-    {"vsf", "create", kVolumeKeys},
-    {"vsf", "create5060", kVolumeKeys},
-    {"vsf", "delete", "vol="},
-    {"vsf", "modify", "vol= capacity= level= ch= id= lun= name= tag= cache= stripe="},
-    {"vsf", "check", "vol="},
-    {"vsf", "stopcheck", ""},
-    {"vsf", "info", "vol="},
-    {"disk", "create", kPassThroughKeys},
-    {"disk", "delete", "drv="},
-    {"disk", "modify", kPassThroughKeys},
-    {"disk", "identify", "drv="},
-    {"disk", "info", "drv="},
-    {"disk", "smart", "drv="},
-    {"disk", "dctest", "drv="},
-    {"disk", "sttest", "drv= mode="},
-    {"disk", "rwtest", "drv= p="},
-    {"disk", "abortrwtest", "drv="},
-    {"disk", "checkrwtest", "drv="},
-    {"sys", "beeper", "p="},
-    {"sys", "changepwd", "p="},
-    {"sys", "mode", "p="},
-    {"sys", "changept", "p="},
-    {"sys", "maxspeed", "p="},
-    {"sys", "updatefw", "path="},
-    {"sys", "unitserial", "p="},
-    {"sys", "diskcache", "p="},
-    {"sys", "readahead", "p="},
-    {"sys", "spoweron", "p="},
-    {"sys", "truncation", "p="},
-    {"sys", "smartpoll", "p="},
-    {"sys", "autoact", "p="},
-    {"sys", "spindown", "p="},
-    {"sys", "hddled", "p="},
-    {"sys", "cpufan", "p="},
-    {"sys", "showcfg", ""},
-    {"sys", "info", ""},
-    {"event", "info", ""},
-    {"event", "clear", ""},
-    {"hw", "info", ""},
-    {"exit", nullptr, ""},
-    {"net", "dhcp", "p="},
-    {"net", "ipaddr", "p="},
-    {"net", "httpport", "p="},
-    {"net", "telnetport", "p="},
-    {"net", "smtpport", "p="},
-    {"net", "info", ""},
-    {"mail", "ipaddr", "p="},
-    {"mail", "sender", kNameAndAddressKeys},
-    {"mail", "account", "name= password="},
-    {"mail", "mailto1", kNameAndAddressKeys},
-    {"mail", "mailto2", kNameAndAddressKeys},
-    {"mail", "mailto3", kNameAndAddressKeys},
-    {"mail", "mailto4", kNameAndAddressKeys},
-    {"mail", "evtlevel", "p="},
-    {"mail", "noevtfor24h", "p="},
-    {"mail", "info", ""},
-    {"snmp", "ipaddr1", "p="},
-    {"snmp", "ipaddr2", "p="},
-    {"snmp", "ipaddr3", "p="},
-    {"snmp", "port1", "p="},
-    {"snmp", "port2", "p="},
-    {"snmp", "port3", "p="},
-    {"snmp", "community", "p="},
-    {"snmp", "name", "p="},
-    {"snmp", "contact", "p="},
-    {"snmp", "location", "p="},
-    {"snmp", "evtlevel", "p="},
-    {"snmp", "info", ""},
-    {"test", nullptr, ""},
-};
-const size_t kCommandCatalogSize = std::size(kCommandCatalog);
+const std::vector<CatalogEntry> &CommandCatalog()
+{
+    static const std::vector<CatalogEntry> catalog = [] {
+        std::vector<CatalogEntry> entries;
+        for (const CategoryRow &row : CAT) {
+            for (const COrvlibCLI::SubCommand &definition : CCLI::CommandTable(row.word)) {
+                entries.push_back({row.word, definition.word, ParameterKeys(definition.parameters), &definition});
+            }
+        }
+        return entries;
+    }();
+    return catalog;
+}
+
+std::string ParameterKeys(const char *parameters)
+{
+    std::string keys;
+    std::istringstream words(parameters);
+    for (std::string word; words >> word;) {
+        const size_t start = word.front() == '[' ? 1 : 0;
+        const size_t equals = word.find('=');
+        if (equals != std::string::npos && equals > start) {
+            keys += (keys.empty() ? "" : " ") + word.substr(start, equals - start + 1);
+        }
+    }
+    return keys;
+}
 
 std::vector<std::string> CatalogCommands()
 {
     std::vector<std::string> words;
-    for (const CatalogEntry &entry : kCommandCatalog) {
+    for (const CatalogEntry &entry : CommandCatalog()) {
         if (words.empty() || words.back() != entry.command) {
             words.emplace_back(entry.command);
         }
@@ -136,8 +79,8 @@ std::vector<std::string> CatalogCommands()
 std::vector<std::string> CatalogSubCommands(const std::string &command)
 {
     std::vector<std::string> words;
-    for (const CatalogEntry &entry : kCommandCatalog) {
-        if (entry.subCommand != nullptr && SameWord(command, entry.command)) {
+    for (const CatalogEntry &entry : CommandCatalog()) {
+        if (entry.subCommand != nullptr && SameWord(command, entry.command.c_str())) {
             words.emplace_back(entry.subCommand);
         }
     }
@@ -147,9 +90,9 @@ std::vector<std::string> CatalogSubCommands(const std::string &command)
 std::vector<std::string> CatalogKeys(const std::string &command, const std::string &subCommand)
 {
     std::vector<std::string> keys;
-    for (const CatalogEntry &entry : kCommandCatalog) {
+    for (const CatalogEntry &entry : CommandCatalog()) {
         const char *sub = entry.subCommand != nullptr ? entry.subCommand : "";
-        if (SameWord(command, entry.command) && SameWord(subCommand, sub)) {
+        if (SameWord(command, entry.command.c_str()) && SameWord(subCommand, sub)) {
             std::istringstream words(entry.keys);
             for (std::string key; words >> key;) {
                 keys.push_back(key);
@@ -184,4 +127,148 @@ std::vector<std::string> CatalogCompletions(const std::vector<std::string> &word
     const std::vector<std::string> matchingKeys = Matching(keys, partial, false);
     found.insert(found.end(), matchingKeys.begin(), matchingKeys.end());
     return found;
+}
+
+namespace {
+
+// The catalog entry a command line names: its sub-command's, or the command's own form when its
+// second word is no sub-command; null when the command word is unknown. first is the index of
+// the first parameter word.
+const CatalogEntry *EntryOfLine(const std::vector<std::string> &words, size_t &first)
+{
+    const CatalogEntry *ownForm = nullptr;
+    for (const CatalogEntry &entry : CommandCatalog()) {
+        if (words.empty() || !SameWord(words[0], entry.command.c_str())) {
+            continue;
+        }
+        if (entry.subCommand == nullptr) {
+            ownForm = &entry;
+        } else if (words.size() > 1 && SameWord(words[1], entry.subCommand)) {
+            first = 2;
+            return &entry;
+        }
+    }
+    first = 1;
+    return ownForm;
+}
+
+}  // namespace
+
+bool CatalogLineMayHoldSecret(const std::vector<std::string> &words)
+{
+    size_t first = 0;
+    const CatalogEntry *entry = EntryOfLine(words, first);
+    if (entry == nullptr || *entry->definition->secretKeys == '\0') {
+        return false;
+    }
+    std::vector<std::string> plainKeys;
+    std::istringstream keys(entry->keys);
+    const std::string secretKeys = std::string(" ") + entry->definition->secretKeys + " ";
+    for (std::string key; keys >> key;) {
+        if (secretKeys.find(" " + key + " ") == std::string::npos) {
+            plainKeys.push_back(key);
+        }
+    }
+    return std::any_of(words.begin() + static_cast<std::ptrdiff_t>(first), words.end(), [&plainKeys](const auto &word) {
+        return std::none_of(plainKeys.begin(), plainKeys.end(),
+                            [&word](const std::string &key) { return StartsWith(word, key, false); });
+    });
+}
+
+namespace {
+
+// The subsection titles of the manual page's command list; a command word without one is
+// titled by the word alone.
+struct ManualSection {
+    const char *command;
+    const char *title;
+};
+constexpr ManualSection kManualSections[] = {
+    {"set", "controller selection, password and report"},
+    {"rsf", "raid sets and hot spares"},
+    {"vsf", "volume sets"},
+    {"disk", "drives and pass-through disks"},
+    {"sys", "controller settings and firmware"},
+    {"event", "the event log"},
+    {"hw", "the hardware monitor"},
+    {"net", "the controller's network port"},
+    {"mail", "mail alerts"},
+    {"snmp", "SNMP traps and system strings"},
+};
+
+// One parameter in roff: the key bold, a value naming what to give in italics, the words to
+// give bold: "[tag=Y|N]" becomes "[\fBtag=\fP\fBY\fP|\fBN\fP]".
+std::string ManualParameter(std::string word)
+{
+    const bool optional = word.size() > 1 && word.front() == '[' && word.back() == ']';
+    if (optional) {
+        word = word.substr(1, word.size() - 2);
+    }
+    const size_t equals = word.find('=');
+    std::string text = "\\fB" + word.substr(0, equals == std::string::npos ? word.size() : equals + 1) + "\\fP";
+    if (equals != std::string::npos) {
+        const std::string value = word.substr(equals + 1);
+        if (value.find('|') == std::string::npos) {
+            text += "\\fI" + value + "\\fP";
+        } else {
+            std::istringstream choices(value);
+            std::string separator;
+            for (std::string choice; std::getline(choices, choice, '|');) {
+                text += separator + "\\fB" + choice + "\\fP";
+                separator = "|";
+            }
+        }
+    }
+    return optional ? "[" + text + "]" : text;
+}
+
+std::string ManualEntry(const CatalogEntry &entry)
+{
+    std::string text = ".TP\n\\fB" + entry.command;
+    if (entry.subCommand != nullptr) {
+        text += std::string(" ") + entry.subCommand;
+    }
+    text += "\\fP";
+    std::istringstream parameters(entry.definition->parameters);
+    for (std::string word; parameters >> word;) {
+        text += " " + ManualParameter(word);
+    }
+    return text + "\n" + entry.definition->manual + "\n";
+}
+
+}  // namespace
+
+std::string CatalogManualEntries()
+{
+    std::string page;
+    // The words without sub-commands come first, together.
+    std::string section = ".SS Shell commands\n";
+    for (const std::string &command : CatalogCommands()) {
+        if (CatalogSubCommands(command).empty()) {
+            for (const CatalogEntry &entry : CommandCatalog()) {
+                if (entry.command == command) {
+                    page += section + ManualEntry(entry);
+                    section.clear();
+                }
+            }
+        }
+    }
+    for (const std::string &command : CatalogCommands()) {
+        if (CatalogSubCommands(command).empty()) {
+            continue;
+        }
+        page += ".SS " + command;
+        for (const ManualSection &titled : kManualSections) {
+            if (command == titled.command) {
+                page += std::string(" \\(em ") + titled.title;
+            }
+        }
+        page += "\n";
+        for (const CatalogEntry &entry : CommandCatalog()) {
+            if (entry.command == command) {
+                page += ManualEntry(entry);
+            }
+        }
+    }
+    return page;
 }

@@ -1,21 +1,27 @@
 // Every command word with its sub-commands and their parameter keys: what the prompt completes
-// with Tab. The manual page and the bash completion hold the same lists; a test checks all of
-// them against the category table, the sub-command tables the commands dispatch on and the
-// commands' help texts, so none of them drifts.
+// with Tab, what "orvcli --complete" answers the bash completion, the manual page's command list
+// and which lines the prompt keeps out of its history. All of it is made from the definitions
+// the commands dispatch on (COrvlibCLI::SubCommand rows, CCLI::CommandTable), in category
+// table order.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "commands/COrvlibCLI.h"
+
 struct CatalogEntry {
-    const char *command;
+    std::string command;
     const char *subCommand;  // null for the command word's own form, without a sub-command
-    const char *keys;        // the parameter keys, each with its '=', separated by spaces
+    std::string keys;        // the parameter keys, each with its '=', separated by spaces
+    const COrvlibCLI::SubCommand *definition;
 };
 
-// In category table order; a command with sub-commands has one entry per sub-command.
-extern const CatalogEntry kCommandCatalog[];
-extern const size_t kCommandCatalogSize;
+// A command with sub-commands has one entry per sub-command.
+const std::vector<CatalogEntry> &CommandCatalog();
+
+// The keys of a parameters text ("raid=N [vol=N]" gives "raid= vol="), separated by spaces.
+std::string ParameterKeys(const char *parameters);
 
 std::vector<std::string> CatalogCommands();
 // Command and sub-command words match ignoring case, as the shell compares them.
@@ -26,3 +32,11 @@ std::vector<std::string> CatalogKeys(const std::string &command, const std::stri
 // The words that may complete the last, partial word of a command line: command words first,
 // then sub-commands, then the keys the line does not hold yet (a key ends with '=').
 std::vector<std::string> CatalogCompletions(const std::vector<std::string> &wordsBefore, const std::string &partial);
+
+// Whether the words of a command line may give a secret: the line's sub-command (or the
+// command's own form) has secret keys, and a word after it is not one of its other keys. A
+// word that is no key at all may be a mistyped secret ("sys changepwd 1234", "P=1234").
+bool CatalogLineMayHoldSecret(const std::vector<std::string> &words);
+
+// The manual page's command list: a subsection per command word, a .TP paragraph per entry.
+std::string CatalogManualEntries();

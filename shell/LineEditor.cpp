@@ -42,6 +42,26 @@ std::string CommonPrefix(const std::vector<std::string> &words)
     return prefix;
 }
 
+std::vector<std::string> SplitWords(const std::string &text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (!IsBlank(c)) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// A line that may give a password: one its sub-command's definition says may carry a secret
+// (sys changepwd, mail account password=, set password=), or any line holding the marker.
 bool HoldsSecret(const std::string &line)
 {
     const std::string marker = CLineEditor::kSecretMarker;
@@ -50,7 +70,7 @@ bool HoldsSecret(const std::string &line)
             return true;
         }
     }
-    return false;
+    return CatalogLineMayHoldSecret(SplitWords(line));
 }
 
 }  // namespace
@@ -160,19 +180,7 @@ unsigned char CLineEditor::OnTab(EditLine *el, int)
         --start;
     }
     const std::string partial = before.substr(start);
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : before.substr(0, start)) {
-        if (IsBlank(c)) {
-            if (!word.empty()) {
-                words.push_back(word);
-            }
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    const std::vector<std::string> found = CatalogCompletions(words, partial);
+    const std::vector<std::string> found = CatalogCompletions(SplitWords(before.substr(0, start)), partial);
     if (found.empty()) {
         return CC_REFRESH_BEEP;
     }

@@ -17,7 +17,8 @@ public:
         HungUp,       // the terminal has gone away
     };
 
-    // Lines holding this are never written to the history file.
+    // Lines holding this are never written to the history file, nor lines that the command
+    // catalog says may give a secret.
     static constexpr const char *kSecretMarker = "password=";
     static constexpr int kHistoryLines = 1000;
 

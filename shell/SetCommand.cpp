@@ -124,34 +124,52 @@ int CCLI::GivePassword(const char *password)
     return CUtility::ReportStatus(controller->OrvChkPassword(controller->szPassword));
 }
 
+std::span<const COrvlibCLI::SubCommand> CCLI::SetSubCommands()
+{
+    static const COrvlibCLI::SubCommand subCommands[] = {
+        {
+            .word = nullptr,
+            .handler = nullptr,
+            .parameters = "[curctrl=N] [password=text]",
+            .secretKeys = "password=",
+            .manual = "Make controller\n"
+                      ".I N\n"
+                      "current for the rest of the session, give the password a protected controller\n"
+                      "asks for (at most 15 characters), or both.\n"
+                      "With an IPv4 address instead of a number, and\n"
+                      ".BI port= N\n"
+                      "(7890 when absent), the controller at that address is added and made current.",
+            .help = "None.       Parameter: <curctrl=xx | password=xxxx>\n"
+                    "\n"
+                    "            Fn: Set the controller# of currently using.\n"
+                    "            Ex: Set the controller 1 to use.\n"
+                    "            Command: set curctrl=1 [Enter]\n"
+                    "\n"
+                    "            Fn: Set the password if password required.\n"
+                    "            Ex: Set the password to Secret01.\n"
+                    "            Command: set password=Secret01 [Enter]\n",
+        },
+        {
+            .word = "savecfg",
+            .handler = nullptr,
+            .parameters = "path=folder",
+            .manual = "Write a text report of every controller (system information, raid sets, volume\n"
+                      "sets, drives, hardware monitor, events) into\n"
+                      ".IR folder /Controller nn .txt.",
+            .help = "savecfg     Parameter: <path=<xxx>>.\n"
+                    "            Fn: Save All Controller Information Into Disk.\n"
+                    "            Ex: Save Information Into Folder \"/cfg\".\n"
+                    "            Command: set savecfg path=/cfg [Enter]\n"
+                    "            Note: Just Specify A Path Without File Name.\n"
+                    "                  CLI Will Automatically Specify The File\n"
+                    "                  Name, Named 'Controller<xx>.txt Where\n"
+                    "                  <xx> Is The Controller#.\n",
+        },
+    };
+    return subCommands;
+}
+
 void CCLI::Display_Set_CMD_Help()
 {
-    static const char *const kLines[] = {
-        "",
-        "Sub-Command & Parameters Of [ set ]",
-        "Sub-Command Description",
-        "==========================================================",
-        "None.       Parameter: <curctrl=xx | password=xxxx>",
-        "",
-        "            Fn: Set the controller# of currently using.",
-        "            Ex: Set the controller 1 to use.",
-        "            Command: set curctrl=1 [Enter]",
-        "",
-        "            Fn: Set the password if password required.",
-        "            Ex: Set the password to Secret01.",
-        "            Command: set password=Secret01 [Enter]",
-        "",
-        "savecfg     Parameter: <path=<xxx>>.",
-        "            Fn: Save All Controller Information Into Disk.",
-        "            Ex: Save Information Into Folder \"/cfg\".",
-        "            Command: set savecfg path=/cfg [Enter]",
-        "            Note: Just Specify A Path Without File Name.",
-        "                  CLI Will Automatically Specify The File",
-        "                  Name, Named 'Controller<xx>.txt Where",
-        "                  <xx> Is The Controller#.",
-        "==========================================================",
-    };
-    for (const char *line : kLines) {
-        CUtility::Output("%s\n", line);
-    }
+    COrvlibCLI::PrintSubCommandHelp("set", SetSubCommands(), 58, false);
 }

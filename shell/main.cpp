@@ -3,6 +3,9 @@
 
 int main(int argc, char **argv)
 {
+    if (OrvCliCompletion(argc, argv)) {
+        return 0;
+    }
     if (OrvStandardOption(argc, argv, "orvcli", OrvCliUsage("orvcli"))) {
         return 0;
     }

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -221,44 +224,47 @@ bool SimParseEndpoint(const std::string &text, sSimEndpoint &endpoint)
 
 bool SimParseOptions(int argc, char **argv, sSimOptions &options, std::string &error)
 {
-    for (int i = 0; i < argc; i++) {
-        std::string word = argv[i];
-        if (word == "--help" || word == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (word == "--pty") {
-            options.pty = true;
-            continue;
-        }
-        if (word == "--make-firmware") {
-            options.makeFirmware = true;
-            continue;
-        }
-        if (word.rfind("--", 0) != 0 && options.makeFirmware && options.firmwareFile.empty()) {
-            options.firmwareFile = word;
-            continue;
-        }
-        size_t equals = word.find('=');
-        std::string name = word.substr(0, equals);
-        auto option = ValueOptions().find(name);
-        if (option == ValueOptions().end()) {
-            error = "unknown option " + word;
-            return false;
-        }
-        std::string value;
-        if (equals != std::string::npos) {
-            value = word.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            error = name + " needs a value";
-            return false;
-        }
-        if (!option->second(value, options)) {
-            error = "bad value for " + name + ": " + value;
-            return false;
-        }
+    CLI::App app{"orvsim"};
+    app.set_help_flag();  // the usage text is orvsim's own (SimUsage)
+    app.allow_extras();   // reported below in orvsim's words
+    app.add_flag("-h,--help", options.help);
+    app.add_flag("--pty", options.pty);
+    app.add_flag("--make-firmware", options.makeFirmware);
+    app.add_option("FILE", options.firmwareFile);
+    std::string refused;  // the first value a setter refused, in orvsim's words
+    for (const auto &[name, setter] : ValueOptions()) {
+        // Every value of a repeated option is taken, in order: the last one wins or, for
+        // --fail and --fail-drive, each adds a fault.
+        app.add_option(name)
+            ->each([&options, &refused, name = name, setter = setter](const std::string &value) {
+                if (!setter(value, options)) {
+                    refused = "bad value for " + name + ": " + value;
+                    throw CLI::ValidationError(refused);
+                }
+            })
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    }
+    try {
+        // The words after the program name, last first, as CLI11 takes a word list.
+        std::vector<std::string> words(argv, argv + argc);
+        std::reverse(words.begin(), words.end());
+        app.parse(words);
+    } catch (const CLI::ArgumentMismatch &) {
+        error = std::string(argv[argc - 1]) + " needs a value";
+        return false;
+    } catch (const CLI::ParseError &e) {
+        error = refused.empty() ? e.what() : refused;
+        return false;
+    }
+    if (!app.remaining().empty()) {
+        error = "unknown option " + app.remaining().front();
+        return false;
+    }
+    if (!options.firmwareFile.empty() && !options.makeFirmware) {
+        error = "unknown option " + options.firmwareFile;
+        return false;
     }
     if (options.makeFirmware && (options.firmwareFile.empty() || options.firmwareVersion.empty())) {
         error = "--make-firmware needs --version TEXT and a FILE";

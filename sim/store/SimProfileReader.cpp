@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/UniqueFd.h"
 #include "ini/CIniX.h"
 
 CSimProfileReader::CSimProfileReader() = default;
@@ -31,15 +32,15 @@ bool CSimProfileReader::Open(const std::string &path)
     std::stringstream text;
     text << in.rdbuf();
     char name[] = "/tmp/orvsim-profile-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0) {
+    CUniqueFd fd(mkstemp(name));
+    if (!fd) {
         error = std::string("cannot make a temporary file: ") + strerror(errno);
         return false;
     }
     copyPath = name;
     std::string bytes = text.str();
-    bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    close(fd);
+    bool written = write(fd.Get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    written = fd.Close() && written;
     ini = std::make_unique<CIniX>();
     if (!written || !ini->OpenIniFile(copyPath.c_str())) {
         error = "cannot read profile " + path;

@@ -1,5 +1,6 @@
 #include "sim/store/SimState.h"
 
+#include "base/UniqueFd.h"
 #include "sim/model/SimModelTypes.h"
 #include "wire/records/ArrayRecords.h"
 #include "wire/records/EventRecords.h"
@@ -434,21 +435,21 @@ bool SimSaveState(const CSimController &model, const std::string &path, std::str
 {
     std::string bytes = SimStateBytes(model);
     std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
+    CUniqueFd fd(mkstemp(temp.data()));
+    if (!fd) {
         error = "cannot create " + temp + ": " + strerror(errno);
         return false;
     }
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = write(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n <= 0 && errno != EINTR) {
             break;
         }
         done += n > 0 ? static_cast<size_t>(n) : 0;
     }
-    bool ok = done == bytes.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = done == bytes.size() && fsync(fd.Get()) == 0;
+    ok = fd.Close() && ok;
     if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
         error = "cannot write " + path + ": " + strerror(errno);
         unlink(temp.c_str());

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/COrvlibCLI.h"
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 #include "tests/support/OutputCapture.h"
 
 namespace {

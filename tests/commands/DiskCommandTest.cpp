@@ -1,7 +1,7 @@
 // The disk commands' checks that depend on what the controller reports.
 #include <gtest/gtest.h>
 
-#include "tests/commands/ModelTransport.h"
+#include "tests/support/ModelTransport.h"
 
 namespace {
 

@@ -10,51 +10,13 @@
 #include <vector>
 
 #include "commands/COrvlibCLI.h"
+#include "tests/support/FakeTransport.h"
 #include "tests/support/OutputCapture.h"
 #include "wire/OrvFrame.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-// Answers each request by its command code and parameters; anything else gets
-// the status "Unsupported Command.".
-// Orders requests byte by byte. A plain loop, because the standard comparison's memcmp is what
-// GCC 12 at -O3 misreads as an overlong read.
-struct RequestOrder {
-    bool operator()(const Bytes &a, const Bytes &b) const
-    {
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            if (a[i] != b[i]) {
-                return a[i] < b[i];
-            }
-        }
-        return a.size() < b.size();
-    }
-};
-
-class ScriptedController : public OrvInterface {
-public:
-    // Command code and parameters, or the code alone -> reply body.
-    std::map<Bytes, Bytes, RequestOrder> replies;
-
-    int send(_IF_CMD_BLOCK *) override { return 0; }
-    int recv(_IF_CMD_BLOCK *) override { return 0; }
-    int getMTU() override { return 1024; }
-    int getDeviceHandle() override { return 3; }
-    int syncSend(_IF_CMD_BLOCK *block) override
-    {
-        const Bytes request(block->pSendBuf + ORV_FRAME_BODY_OFFSET, block->pSendBuf + block->nSendLen - 1);
-        auto it = replies.find(request);
-        if (it == replies.end()) {
-            it = replies.find(Bytes{request[0]});  // a reply for the code whatever the parameters
-        }
-        if (it == replies.end()) {
-            return OrvBuildStatusReply(block->pRecvBuf, GUI_UNSUPPORTED_COMMAND);
-        }
-        return OrvBuildFrame(block->pRecvBuf, it->second.data(), static_cast<int>(it->second.size()));
-    }
-};
 
 template <typename T> Bytes AsBytes(const T &record)
 {
@@ -64,9 +26,10 @@ template <typename T> Bytes AsBytes(const T &record)
 
 class Cli : public COrvlibCLI {
 public:
-    explicit Cli(const sSYSTEM_INFO &sys) : controller(new ScriptedController)
+    explicit Cli(const sSYSTEM_INFO &sys) : controller(new FakeTransport)
     {
         pInterface = controller;
+        controller->otherwise = GUI_UNSUPPORTED_COMMAND;  // what no reply is given for
         controller->replies[{ORV_CMD_SYSINFO}] = AsBytes(sys);
         controller->replies[{ORV_CMD_SET_TIME}] = {GUI_OK};
         SysInfo = sys;
@@ -80,7 +43,7 @@ public:
         result = (this->*handler)(1, argv);
         return capture.Text();
     }
-    ScriptedController *controller;  // owned by the library object
+    FakeTransport *controller;  // owned by the library object
 };
 
 sSYSTEM_INFO ChannelController(uint8_t boardType)

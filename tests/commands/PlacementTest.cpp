@@ -2,7 +2,7 @@
 // numbering over the raid sets, raw capacities.
 #include <gtest/gtest.h>
 
-#include "tests/commands/ModelTransport.h"
+#include "tests/support/ModelTransport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the requests sent, the migration rules and the raid-set screens.
 #include <gtest/gtest.h>
 
-#include "tests/commands/ModelTransport.h"
+#include "tests/support/ModelTransport.h"
 
 namespace {
 

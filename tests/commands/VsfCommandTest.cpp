@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/commands/ModelTransport.h"
+#include "tests/support/ModelTransport.h"
 
 namespace {
 

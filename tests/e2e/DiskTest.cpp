@@ -126,8 +126,8 @@ TEST_F(DiskCommand, ChannelControllerInfoScreens)
            "Drive Information \n" + kRule63 +
                "IDE Channel                        : 1\n"
                "Model Name                         : ORVD-500-SATA-A                         \n"
-               "Serial Number                      : VFA100R1DEVK4X \n"
-               "Firmware Rev.                      : V5COA7EA\n"
+               "Serial Number                      : OD000000030014 \n"
+               "Firmware Rev.                      : ORF5A7EA\n"
                "Disk Capacity                      : 500.1GB\n"
                "Device State                       : NORMAL\n"
                "Timeout Count                      : 0\n"
@@ -210,7 +210,7 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
                "Device Type                        : SAS(506A0D5001A3F101)\n"
                "Device Location                    : Enclosure#1 SLOT 01\n"
                "Model Name                         : ORVD-300SAS                             \n"
-               "Serial Number                      : 3LM0A1NC0000980\n"
+               "Serial Number                      : OD0000000000101\n"
                "Firmware Rev.                      : 0006    \n" +
                common +
                "Rotation Speed                     : 15000(RPM)\n"
@@ -223,8 +223,8 @@ TEST_F(DiskCommand, SasControllerInfoScreens)
                "Device Type                        : SATA(506A0D5516800006)\n"
                "Device Location                    : Enclosure#1 SLOT 07\n"
                "Model Name                         : ORVD-1000-NS                            \n"
-               "Serial Number                      : 9QJ1AB7X       \n"
-               "Firmware Rev.                      : SN06    \n"
+               "Serial Number                      : OD018008       \n"
+               "Firmware Rev.                      : OF06    \n"
                "Disk Capacity                      : 1000.2GB\n"
                "Device State                       : NORMAL\n"
                "Timeout Count                      : 0\n"

@@ -34,9 +34,8 @@ class LineMaker {
 public:
     explicit LineMaker(uint32_t seed) : random(seed)
     {
-        for (size_t i = 0; i < kCommandCatalogSize; ++i) {
-            const CatalogEntry &entry = kCommandCatalog[i];
-            if (std::string(entry.command) == "exit") {
+        for (const CatalogEntry &entry : CommandCatalog()) {
+            if (entry.command == "exit") {
                 continue;  // would end the run before its input does
             }
             entries.push_back(&entry);

@@ -1,6 +1,6 @@
 // Line editing at the prompt of orvcli-demo on a terminal: Tab completion, history recalled
-// with the up arrow and kept across runs (without password= lines, bounded, private), and
-// the interrupt key abandoning the line.
+// with the up arrow and kept across runs (without lines that may give a password, bounded,
+// private), and the interrupt key abandoning the line.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -99,6 +99,41 @@ TEST_F(LineEditTest, CompletesRecallsAndKeepsHistoryAcrossRuns)
     Start(again);
     TypeAndSee(again, std::string(kUpArrow) + kUpArrow + "\n", kRsfInfoHeader);
     Exit(again);
+}
+
+// Every line that may give a password stays out of the history, whichever command takes it; the
+// other lines of those commands are kept.
+TEST_F(LineEditTest, LinesThatMayGiveAPasswordStayOutOfTheHistory)
+{
+    const struct {
+        const char *line;
+        bool kept;
+    } lines[] = {
+        {"sys changepwd p=Newpw1", false}, {"sys changepwd Newpw2", false},
+        {"SYS CHANGEPWD P=Newpw3", false}, {"mail account name=alerts password=Secret4", false},
+        {"set password=Secret5", false},   {"mail account name=alerts", true},
+        {"set curctrl=1", true},           {"sys beeper p=1", true},
+    };
+    {
+        PtySession session;
+        Start(session);
+        for (const auto &entry : lines) {
+            TypeAndSee(session, std::string(entry.line) + "\n", "CLI> ");
+        }
+        Exit(session);
+    }
+    const std::string history = History();
+    for (const auto &entry : lines) {
+        // libedit writes a blank as \040.
+        std::string saved;
+        for (const char *c = entry.line; *c != '\0'; ++c) {
+            saved += *c == ' ' ? std::string("\\040") : std::string(1, *c);
+        }
+        EXPECT_EQ(history.find(saved + "\n") != std::string::npos, entry.kept) << entry.line << "\n" << history;
+    }
+    for (const char *secret : {"Newpw", "Secret"}) {
+        EXPECT_EQ(history.find(secret), std::string::npos) << history;
+    }
 }
 
 TEST_F(LineEditTest, HistoryFileKeepsTheLastThousandLines)

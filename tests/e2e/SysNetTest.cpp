@@ -156,7 +156,7 @@ const ScreenCase kScreens[] = {
          "System Memory      : 64MB/133MHz/\n"
          "Firmware Version   : V1.44 2008-03-21\n"
          "BOOT ROM Version   : V1.44 2008-03-21\n"
-         "Serial Number      : Y105E71050000356\n"
+         "Serial Number      : ORS7105X00000356\n"
          "Controller Name    : ORV-7105\n" +
          kRule43 + kOk,
      "GuiErrMsg<0x48>: Unsupported Command.\n"},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 
 class ArrayController : public CBaseController {
 public:

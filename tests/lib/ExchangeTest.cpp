@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 
 namespace {
 

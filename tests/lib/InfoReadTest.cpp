@@ -143,7 +143,7 @@ TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
 {
     Bytes ata = DriveBody("ORVD-500SAT", GUI_DRV_RAID_MEMBER | GUI_DRV_ASSIGNED);
     PutText(ata, 40, "9QG0ABCD");
-    PutText(ata, 60, "3.AAE");
+    PutText(ata, 60, "R1.0A");
     Put32(ata, 68, 976773168);
     ata[81] = 1;
     Put32(ata, 88, 5);
@@ -159,7 +159,7 @@ TEST(InfoReadTest, AtaAndSasDriveRecordsAreDecoded)
     ASSERT_EQ(ctrl.lib.OrvGetPhysicalDriveInfo(2, &drive), ORV_SUCCESS);
     EXPECT_EQ(std::string(drive.gpdModelName, 11), "ORVD-500SAT");
     EXPECT_EQ(std::string(drive.gpdSerialNumber, 8), "9QG0ABCD");
-    EXPECT_EQ(std::string(drive.gpdFirmwareRev, 5), "3.AAE");
+    EXPECT_EQ(std::string(drive.gpdFirmwareRev, 5), "R1.0A");
     EXPECT_EQ(Val(drive.gpdCapacity), 976773168ull);
     EXPECT_EQ(Val(drive.gpdFlags), GUI_DRV_RAID_MEMBER | GUI_DRV_ASSIGNED);
     EXPECT_EQ(drive.gpdRaidSet, 1);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 
 namespace info_test {
 

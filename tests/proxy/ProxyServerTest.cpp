@@ -16,7 +16,7 @@
 
 #include "proxy/ProxyHttp.h"
 #include "proxy/ProxyServer.h"
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 #include "transport/OrvListener.h"
 #include "wire/PassThrough.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/COrvlibCLI.h"
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 #include "wire/SystemInfo.h"
 
 inline COrvlibCLI *MakeController(const char *name, int sourceType)

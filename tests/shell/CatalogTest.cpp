@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -81,7 +82,7 @@ std::vector<std::pair<std::string, Words>> HelpEntries(const std::string &help)
     return entries;
 }
 
-// set is the shell's own word and compares its one sub-command in place, with no table.
+// set is the shell's own word and compares its one sub-command in place: its rows have no handler.
 const std::map<std::string, Words> kShellSubCommands = {{"set", {"savecfg"}}};
 // Sub-commands that work but that their command's help does not list.
 const std::set<std::string> kNotInHelp = {"sys unitserial", "sys cpufan"};
@@ -135,6 +136,25 @@ TEST(CommandCatalog, MatchesTheDispatchTablesAndTheHelpTexts)
         EXPECT_EQ(sorted, helpWords) << word;
     }
     EXPECT_EQ(CatalogCommands(), handled);
+}
+
+// Each command's help screen is printed from its sub-command rows; the screens stay byte for byte
+// those of the product (tests/shell/help/, recorded before the rows held them).
+TEST(CommandCatalog, HelpScreensAreTheProductsByteForByte)
+{
+    OutputCapture capture;
+    CCLI shell;
+    shell.CtrlSet.Append(MakeController("ORV-9680", 1));
+    shell.nCurrentUseCtrlNumber = 0;
+    for (const char *command : {"set", "rsf", "vsf", "disk", "sys", "event", "hw", "net", "mail", "snmp"}) {
+        std::ifstream in(std::string(ORV_SOURCE_DIR "/tests/shell/help/") + command + ".txt");
+        std::stringstream expected;
+        expected << in.rdbuf();
+        ASSERT_FALSE(expected.str().empty()) << command;
+        const size_t before = capture.Text().size();
+        EXPECT_EQ(shell.cmdParser((std::string(command) + " -h").c_str()), 0) << command;
+        EXPECT_EQ(capture.Text().substr(before), expected.str()) << command;
+    }
 }
 
 TEST(CommandCatalog, CompletesCommandsSubCommandsAndKeys)

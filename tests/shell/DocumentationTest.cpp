@@ -1,5 +1,5 @@
-// The manual pages and the bash completion against the command catalog, so that neither
-// drifts from what the shell dispatches on; and the pages render without a warning.
+// The manual page the build makes and the bash completion (through the program's --complete)
+// against the command catalog; and the pages render without a warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +59,7 @@ std::vector<Words> Complete(const Words &lines)
 {
     std::string script =
         "source '" ORV_SOURCE_DIR "/shell/orvcli.bash-completion'\n"
-        "q() { COMP_LINE=$1; COMP_POINT=${#1}; COMPREPLY=(); _orvcli orvcli; echo \"${COMPREPLY[*]}\"; }\n";
+        "q() { COMP_LINE=$1; COMP_POINT=${#1}; COMPREPLY=(); _orvcli '" ORVCLI_PATH "'; echo \"${COMPREPLY[*]}\"; }\n";
     for (const std::string &line : lines) {
         script += "q '" + line + "'\n";
     }
@@ -171,18 +171,19 @@ Words PageEntries(const std::string &page)
     return entries;
 }
 
+// The page the build made from its template and the sub-command definitions.
 TEST(ManualPage, ListsEveryCommandOfTheCatalog)
 {
-    std::ifstream in(ORV_SOURCE_DIR "/shell/orvcli.1");
+    std::ifstream in(ORV_BUILD_DIR "/share/man/man1/orvcli.1");
     std::stringstream page;
     page << in.rdbuf();
     Words catalog;
-    for (size_t i = 0; i < kCommandCatalogSize; ++i) {
-        const CatalogEntry &entry = kCommandCatalog[i];
+    for (const CatalogEntry &entry : CommandCatalog()) {
         catalog.push_back(Describe(entry.command, entry.subCommand != nullptr ? entry.subCommand : "", entry.keys));
     }
     // The page groups the shell's own words first.
     EXPECT_EQ(Sorted(PageEntries(page.str())), Sorted(catalog));
+    EXPECT_EQ(page.str().find("@ORV_COMMAND_LIST@"), std::string::npos);
 }
 
 TEST(ManualPage, RendersWithoutWarnings)

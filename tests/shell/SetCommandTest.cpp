@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shell/CCLI.h"
-#include "tests/lib/FakeTransport.h"
+#include "tests/support/FakeTransport.h"
 #include "tests/support/OutputCapture.h"
 #include "wire/OrvFrame.h"
 #include "wire/SystemInfo.h"

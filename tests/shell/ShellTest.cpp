@@ -6,8 +6,8 @@
 
 #include "shell/CCLI.h"
 #include "tests/MainScreenText.h"
-#include "tests/lib/FakeTransport.h"
 #include "tests/shell/AnsweringController.h"
+#include "tests/support/FakeTransport.h"
 #include "tests/support/OutputCapture.h"
 
 namespace {

@@ -174,8 +174,8 @@ TEST(InfoRecordsTest, ChannelDriveRecords)
     CSimEngine engine(model);
     sGUI_PHY_DRV member = As<sGUI_PHY_DRV>(Ask(engine, ORV_CMD_DRIVE_INFO, {0, 0}));
     EXPECT_EQ(Text(member.gpdModelName, 40), std::string("ORVD-500-SATA-A") + std::string(25, ' '));
-    EXPECT_EQ(Text(member.gpdSerialNumber, 20).substr(0, 14), "VFA100R1DEVK4X");
-    EXPECT_EQ(Text(member.gpdFirmwareRev, 8), "V5COA7EA");
+    EXPECT_EQ(Text(member.gpdSerialNumber, 20).substr(0, 14), "OD000000030014");
+    EXPECT_EQ(Text(member.gpdFirmwareRev, 8), "ORF5A7EA");
     EXPECT_EQ(+member.gpdCapacity, 976773168u);
     EXPECT_EQ(+member.gpdFlags, GUI_DRV_RAID_MEMBER | GUI_DRV_ASSIGNED);
     EXPECT_EQ(+member.gpdRaidSet, 0);
@@ -219,7 +219,7 @@ TEST(InfoRecordsTest, SasDriveRecordsByEnclosureAndSlot)
     EXPECT_EQ(+sata.gpdCapacity, 1953525168u);
 
     sGUI_PHY_DRV second = As<sGUI_PHY_DRV>(Ask(engine, ORV_CMD_DRIVE_INFO, {2, 1}));
-    EXPECT_EQ(Text(second.gpdSerialNumber, 16), "3QN2B7K300007703");
+    EXPECT_EQ(Text(second.gpdSerialNumber, 16), "OD00000000009016");
     EXPECT_EQ(+second.gpdMediaErrors, 2u);
     EXPECT_EQ(+second.gpdFlags, GUI_DRV_FREE);
 

@@ -1,7 +1,7 @@
 // Controller information records: raid sets, volume sets and drives as the
 // controller returns them (commands 0x20, 0x21, 0x22), and the maps the library
 // fills from them. Packed, little-endian; reserved bytes are carried as they
-// come. The system information record lives in lib/SystemInfo.h.
+// come. The system information record lives in wire/SystemInfo.h.
 #pragma once
 
 #include <bit>
