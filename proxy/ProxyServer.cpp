@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "lib/COrvlib.h"
 #include "proxy/ProxyHttp.h"
 #include "wire/PassThrough.h"
@@ -33,14 +34,6 @@ uint64_t SteadyMs()
 {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-void CloseFd(int &fd)
-{
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
-    }
 }
 
 }  // namespace
@@ -66,7 +59,7 @@ struct CProxyServer::Impl {
         Writing
     };
     struct Connection {
-        int fd = -1;
+        CUniqueFd fd;
         uint64_t id = 0;
         Stage stage = Stage::Reading;
         uint64_t deadlineMs = 0;
@@ -80,15 +73,6 @@ struct CProxyServer::Impl {
         : controller(lib), snmp(snmpFd), http(httpFd), limits(given), clock(givenClock ? givenClock : SteadyMs),
           wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {}
-    ~Impl()
-    {
-        for (Connection &connection : connections) {
-            CloseFd(connection.fd);
-        }
-        CloseFd(snmp);
-        CloseFd(http);
-        CloseFd(wake);
-    }
 
     void Run(const std::atomic<bool> &stop);
 
@@ -110,11 +94,11 @@ struct CProxyServer::Impl {
     void Deliver(const Job &job, const std::string &answer);
 
     COrvlib &controller;
-    int snmp;
-    int http;
+    CUniqueFd snmp;
+    CUniqueFd http;
     const sProxyLimits limits;
     const Clock clock;
-    int wake;  // the controller thread tells the I/O thread of answers
+    CUniqueFd wake;  // the controller thread tells the I/O thread of answers
     std::vector<Connection> connections;
     uint64_t nextConnection = 1;
 
@@ -181,7 +165,7 @@ void CProxyServer::Impl::Work()
 void CProxyServer::Impl::Deliver(const Job &job, const std::string &answer)
 {
     if (!job.http) {
-        sendto(snmp, answer.data(), answer.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&job.from),
+        sendto(snmp.Get(), answer.data(), answer.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&job.from),
                sizeof(job.from));
         return;
     }
@@ -190,7 +174,7 @@ void CProxyServer::Impl::Deliver(const Job &job, const std::string &answer)
         answers.push_back({job.connection, answer});
     }
     const uint64_t one = 1;
-    (void)!write(wake, &one, sizeof(one));
+    (void)!write(wake.Get(), &one, sizeof(one));
 }
 
 std::optional<std::string> CProxyServer::Impl::Exchange(const Job &job)
@@ -237,7 +221,7 @@ void CProxyServer::Impl::Respond(Connection &connection, std::string response, u
 void CProxyServer::Impl::Collect()
 {
     uint64_t count = 0;
-    (void)!read(wake, &count, sizeof(count));
+    (void)!read(wake.Get(), &count, sizeof(count));
     std::vector<Answer> ready;
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -246,7 +230,7 @@ void CProxyServer::Impl::Collect()
     const uint64_t now = clock();
     for (Answer &answer : ready) {
         for (Connection &connection : connections) {
-            if (connection.id == answer.connection && connection.fd >= 0) {
+            if (connection.id == answer.connection && connection.fd.Valid()) {
                 Respond(connection, std::move(answer.response), now);
                 break;
             }
@@ -257,13 +241,13 @@ void CProxyServer::Impl::Collect()
 void CProxyServer::Impl::Expire(uint64_t now)
 {
     for (Connection &connection : connections) {
-        if (connection.fd < 0 || connection.stage == Stage::Waiting || now < connection.deadlineMs) {
+        if (!connection.fd.Valid() || connection.stage == Stage::Waiting || now < connection.deadlineMs) {
             continue;
         }
         if (connection.stage == Stage::Reading) {
             Respond(connection, ProxyHttpResponse(408, "Request Timeout"), now);
         } else {
-            CloseFd(connection.fd);  // a client that does not take its response
+            connection.fd.Reset();  // a client that does not take its response
         }
     }
 }
@@ -280,7 +264,7 @@ void CProxyServer::Impl::ReceiveDatagrams()
         std::string message(kSnmpMessageMax, '\0');
         Job job;
         socklen_t size = sizeof(job.from);
-        const ssize_t n = recvfrom(snmp, message.data(), message.size(), MSG_DONTWAIT,
+        const ssize_t n = recvfrom(snmp.Get(), message.data(), message.size(), MSG_DONTWAIT,
                                    reinterpret_cast<sockaddr *>(&job.from), &size);
         if (n < 0) {
             return;
@@ -300,7 +284,7 @@ void CProxyServer::Impl::Read(Connection &connection, uint64_t now)
     char buffer[16384];
     for (;;) {
         const size_t room = PROXY_HTTP_MAX_REQUEST - connection.in.size();
-        const ssize_t n = recv(connection.fd, buffer, std::min(room, sizeof(buffer)), MSG_DONTWAIT);
+        const ssize_t n = recv(connection.fd.Get(), buffer, std::min(room, sizeof(buffer)), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -308,7 +292,7 @@ void CProxyServer::Impl::Read(Connection &connection, uint64_t now)
             return;
         }
         if (n < 0) {
-            CloseFd(connection.fd);
+            connection.fd.Reset();
             return;
         }
         if (n > 0) {
@@ -331,7 +315,7 @@ void CProxyServer::Impl::Read(Connection &connection, uint64_t now)
             // The client stopped sending halfway: what it sent is no request,
             // and forwarding it could leave the web server waiting for the rest.
             if (connection.in.empty()) {
-                CloseFd(connection.fd);
+                connection.fd.Reset();
             } else {
                 Respond(connection, ProxyHttpResponse(400, "Bad Request"), now);
             }
@@ -343,7 +327,7 @@ void CProxyServer::Impl::Read(Connection &connection, uint64_t now)
 void CProxyServer::Impl::Write(Connection &connection)
 {
     while (connection.sent < connection.out.size()) {
-        const ssize_t n = send(connection.fd, connection.out.data() + connection.sent,
+        const ssize_t n = send(connection.fd.Get(), connection.out.data() + connection.sent,
                                connection.out.size() - connection.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -352,13 +336,13 @@ void CProxyServer::Impl::Write(Connection &connection)
             return;
         }
         if (n <= 0) {
-            CloseFd(connection.fd);
+            connection.fd.Reset();
             return;
         }
         connection.sent += static_cast<size_t>(n);
     }
-    shutdown(connection.fd, SHUT_WR);
-    CloseFd(connection.fd);
+    shutdown(connection.fd.Get(), SHUT_WR);
+    connection.fd.Reset();
 }
 
 bool CProxyServer::Impl::Evict(uint64_t now)
@@ -367,7 +351,7 @@ bool CProxyServer::Impl::Evict(uint64_t now)
     // otherwise clients holding connections open could shut out every other.
     Connection *quietest = nullptr;
     for (Connection &connection : connections) {
-        if (connection.fd >= 0 && connection.stage == Stage::Reading &&
+        if (connection.fd.Valid() && connection.stage == Stage::Reading &&
             now - connection.lastHeardMs >= limits.evictIdleMs &&
             (quietest == nullptr || connection.lastHeardMs < quietest->lastHeardMs)) {
             quietest = &connection;
@@ -377,8 +361,8 @@ bool CProxyServer::Impl::Evict(uint64_t now)
         return false;
     }
     const std::string busy = ProxyHttpResponse(503, "Service Unavailable");
-    (void)!send(quietest->fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    CloseFd(quietest->fd);
+    (void)!send(quietest->fd.Get(), busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    quietest->fd.Reset();
     return true;
 }
 
@@ -386,21 +370,21 @@ void CProxyServer::Impl::Accept(uint64_t now)
 {
     for (;;) {
         const size_t open = static_cast<size_t>(
-            std::count_if(connections.begin(), connections.end(), [](const Connection &c) { return c.fd >= 0; }));
+            std::count_if(connections.begin(), connections.end(), [](const Connection &c) { return c.fd.Valid(); }));
         if (open >= limits.maxConnections) {
             // Room is made only for a connection that is waiting; the rest
             // wait in the listening socket's queue.
-            pollfd waiting{http, POLLIN, 0};
+            pollfd waiting{http.Get(), POLLIN, 0};
             if (poll(&waiting, 1, 0) <= 0 || !Evict(now)) {
                 return;
             }
         }
-        const int fd = accept4(http, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        const int fd = accept4(http.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             return;
         }
         Connection connection;
-        connection.fd = fd;
+        connection.fd.Reset(fd);
         connection.id = nextConnection++;
         connection.deadlineMs = now + limits.clientTimeoutMs;
         connection.lastHeardMs = now;
@@ -425,7 +409,7 @@ void CProxyServer::Impl::Run(const std::atomic<bool> &stop)
         uint64_t now = clock();
         Expire(now);
         connections.erase(
-            std::remove_if(connections.begin(), connections.end(), [](const Connection &c) { return c.fd < 0; }),
+            std::remove_if(connections.begin(), connections.end(), [](const Connection &c) { return !c.fd.Valid(); }),
             connections.end());
 
         bool datagramRoom = false;
@@ -434,15 +418,15 @@ void CProxyServer::Impl::Run(const std::atomic<bool> &stop)
             datagramRoom = queuedDatagrams < limits.maxQueuedDatagrams;
         }
         watch.clear();
-        watch.push_back({wake, POLLIN, 0});
-        watch.push_back({datagramRoom ? snmp : -1, POLLIN, 0});
-        watch.push_back({http, POLLIN, 0});
+        watch.push_back({wake.Get(), POLLIN, 0});
+        watch.push_back({datagramRoom ? snmp.Get() : -1, POLLIN, 0});
+        watch.push_back({http.Get(), POLLIN, 0});
         int waitMs = kIdleWaitMs;
         for (const Connection &connection : connections) {
             const short events = connection.stage == Stage::Reading   ? POLLIN
                                  : connection.stage == Stage::Writing ? POLLOUT
                                                                       : 0;
-            watch.push_back({events != 0 ? connection.fd : -1, events, 0});
+            watch.push_back({events != 0 ? connection.fd.Get() : -1, events, 0});
             if (events != 0) {
                 const uint64_t left = connection.deadlineMs > now ? connection.deadlineMs - now : 0;
                 waitMs = static_cast<int>(std::min<uint64_t>(static_cast<uint64_t>(waitMs), left + 1));
@@ -462,7 +446,7 @@ void CProxyServer::Impl::Run(const std::atomic<bool> &stop)
         // writing since, which its next round picks up.
         for (size_t i = 0; i < connections.size() && 3 + i < watch.size(); ++i) {
             Connection &connection = connections[i];
-            if (watch[3 + i].revents == 0 || connection.fd < 0) {
+            if (watch[3 + i].revents == 0 || !connection.fd.Valid()) {
                 continue;
             }
             if (connection.stage == Stage::Reading) {

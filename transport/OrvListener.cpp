@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/UniqueFd.h"
+
 namespace {
 
 sockaddr_in BoundTo(int fd)
@@ -30,22 +32,18 @@ int OrvOpenListener(int type, const std::string &address, uint16_t port, bool no
         error = "not an IPv4 address: " + address;
         return -1;
     }
-    const int fd = socket(AF_INET, type | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0);
-    if (fd >= 0 && type == SOCK_STREAM) {
+    CUniqueFd fd(socket(AF_INET, type | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0), 0));
+    if (fd.Valid() && type == SOCK_STREAM) {
         // A restarted server takes its port back while old connections linger.
         const int on = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     }
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
-        (type == SOCK_STREAM && listen(fd, SOMAXCONN) != 0)) {
-        const int reason = errno;
-        if (fd >= 0) {
-            close(fd);
-        }
-        error = failure + " " + address + ":" + std::to_string(port) + ": " + std::strerror(reason);
+    if (!fd.Valid() || bind(fd.Get(), reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 ||
+        (type == SOCK_STREAM && listen(fd.Get(), SOMAXCONN) != 0)) {
+        error = failure + " " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 std::string OrvBoundAddress(int fd)

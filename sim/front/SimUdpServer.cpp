@@ -42,27 +42,22 @@ std::vector<std::vector<uint8_t>> SimReplyDatagrams(const sSimReply &reply)
     return datagrams;
 }
 
-CSimUdpServer::~CSimUdpServer()
-{
-    if (fd >= 0) {
-        close(fd);
-    }
-}
+CSimUdpServer::~CSimUdpServer() = default;
 
 bool CSimUdpServer::Open(const std::string &address, uint16_t port, std::string &error)
 {
-    fd = OrvOpenListener(SOCK_DGRAM, address, port, false, "cannot listen on", error);
-    return fd >= 0;
+    fd.Reset(OrvOpenListener(SOCK_DGRAM, address, port, false, "cannot listen on", error));
+    return fd.Valid();
 }
 
 uint16_t CSimUdpServer::Port() const
 {
-    return OrvBoundPort(fd);
+    return OrvBoundPort(fd.Get());
 }
 
 std::string CSimUdpServer::Address() const
 {
-    return OrvBoundAddress(fd);
+    return OrvBoundAddress(fd.Get());
 }
 
 void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
@@ -71,7 +66,7 @@ void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
     const size_t piece = PieceBytes(reply);
     for (int copy = 0; copy < reply.copies; copy++) {
         for (size_t at = 0; at < reply.frame.size(); at += piece) {
-            sendto(fd, reply.frame.data() + at, std::min(piece, reply.frame.size() - at), 0,
+            sendto(fd.Get(), reply.frame.data() + at, std::min(piece, reply.frame.size() - at), 0,
                    reinterpret_cast<const sockaddr *>(&to), sizeof(to));
         }
     }
@@ -81,7 +76,7 @@ void CSimUdpServer::ReceiveWithin(CSimEngine &engine, int waitMs)
 {
     if (waitMs != receiveWaitMs) {
         timeval wait = {waitMs / 1000, (waitMs % 1000) * 1000};
-        if (waitMs <= 0 || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0) {
+        if (waitMs <= 0 || setsockopt(fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0) {
             return;
         }
         receiveWaitMs = waitMs;
@@ -94,7 +89,7 @@ void CSimUdpServer::Receive(CSimEngine &engine)
     uint8_t buffer[65536];
     sockaddr_in from{};
     socklen_t size = sizeof(from);
-    ssize_t n = recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr *>(&from), &size);
+    ssize_t n = recvfrom(fd.Get(), buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr *>(&from), &size);
     if (n <= 0) {
         return;
     }
@@ -158,7 +153,7 @@ void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
         if (pending.empty()) {
             ReceiveWithin(engine, IDLE_WAIT_MS);
         } else {
-            pollfd watch{fd, POLLIN, 0};
+            pollfd watch{fd.Get(), POLLIN, 0};
             int ready = poll(&watch, 1, WaitMs());
             if (ready > 0 && (watch.revents & POLLIN)) {
                 Receive(engine);
