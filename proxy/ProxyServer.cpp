@@ -407,6 +407,9 @@ void CProxyServer::Impl::Run(const std::atomic<bool> &stop)
     std::vector<pollfd> watch;
     while (!stop) {
         uint64_t now = clock();
+        if (!wake.Valid()) {
+            Collect();  // no eventfd to be woken by: answers are looked for every round
+        }
         Expire(now);
         connections.erase(
             std::remove_if(connections.begin(), connections.end(), [](const Connection &c) { return !c.fd.Valid(); }),
