@@ -104,7 +104,10 @@ std::span<const COrvlibCLI::SubCommand> COrvlibCLI::SysSubCommands()
             .word = "updatefw",
             .handler = &COrvlibCLI::Exe_Sys_Updatefw_Cmd,
             .parameters = "path=file",
-            .manual = "Load a firmware image into the controller; it takes effect after a restart.",
+            .manual = "Load a firmware image into the controller; it takes effect after a restart.\n"
+                      "A path that is not a regular file (a folder, a FIFO, a device) gives status 7,\n"
+                      "and an image larger than 16 MiB (16777216 bytes, the most a load can number)\n"
+                      "status 6, before anything is sent.",
             .help = "updatefw    Parameter: <path=<PATH_OF_FIRMWARE_FILE>>\n"
                     "            Fn: Update The Firmware Of The Controller.\n"
                     "            Ex: Update Firmware And File Path Is In [C:\\FW\\ORV7120FIRM.BIN].\n"

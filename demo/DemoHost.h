@@ -7,8 +7,12 @@
 //   ORVCLI_DEMO_CLOCK=virtual  every wait returns at once, the simulated time
 //                         moving on by what was waited for: long runs of
 //                         commands (scripts, tests) without the real waits
+//   ORVCLI_DEMO_ANSWER_US=N  every controller answers every request N
+//                         microseconds after it (0: at once) instead of in
+//                         its profile's answer times
 #pragma once
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,6 +37,18 @@ inline bool OrvStartDemoHost(const char *program)
     }
     options.stateDir = setting("ORVCLI_DEMO_STATE", ".orvcli-demo");
     options.reset = setting("ORVCLI_DEMO_RESET", "0") == "1";
+    const std::string answer = setting("ORVCLI_DEMO_ANSWER_US", "");
+    if (!answer.empty()) {
+        char *end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(answer.c_str(), &end, 10);
+        if (answer[0] < '0' || answer[0] > '9' || *end != '\0' || errno != 0 || value > SIM_ANSWER_US_MAX) {
+            std::fprintf(stderr, "%s: ORVCLI_DEMO_ANSWER_US=%s is not a number of microseconds up to %u\n", program,
+                         answer.c_str(), SIM_ANSWER_US_MAX);
+            return false;
+        }
+        options.answerUs = static_cast<uint32_t>(value);
+    }
 
     COrvHost *inner = &OrvGetHost();
     if (setting("ORVCLI_DEMO_CLOCK", "real") == "virtual") {

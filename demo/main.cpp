@@ -15,6 +15,7 @@ const char kDemoUsage[] = "\n"
                           "  ORVCLI_DEMO_STATE     the folder that keeps their state (default .orvcli-demo)\n"
                           "  ORVCLI_DEMO_RESET=1   start again from the profiles\n"
                           "  ORVCLI_DEMO_CLOCK=virtual  waits take no real time\n"
+                          "  ORVCLI_DEMO_ANSWER_US=N  every request answered after N microseconds\n"
                           "  ORVSIM_PROFILES       the folder of the profiles named by name\n";
 
 }  // namespace

@@ -322,6 +322,9 @@ private:
 };
 
 // Reads a whole image file (firmware or logo). 7 when it cannot be opened or
-// is not a regular file, 6 when it is empty, 5 when a read fails or the file
-// changes size while it is read.
+// is not a regular file (a FIFO is opened without waiting for a writer), 6
+// when it is larger than ORV_FIRMWARE_MAX_IMAGE (16 MiB, the most a load can
+// number; nothing is read), 5 when a
+// read fails or the file changes size while it is read. An empty file is read
+// as an empty image, which the operations refuse with 6.
 uint32_t OrvReadImageFile(const char *path, std::vector<char> &image);

@@ -27,17 +27,21 @@ constexpr int RESET_REPLY_SIZE = 10240;
 uint32_t OrvReadImageFile(const char *path, std::vector<char> &image)
 {
     image.clear();
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never
+    // come; a FIFO, folder or device is refused below before anything is read.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return ORV_OPEN_FILE_FAILED;
     }
     struct stat before {};
     uint32_t status = ORV_SUCCESS;
     if (fstat(fd, &before) != 0 || !S_ISREG(before.st_mode)) {
-        status = ORV_OPEN_FILE_FAILED;  // a folder or a device is no image
-    } else if (before.st_size == 0) {
+        status = ORV_OPEN_FILE_FAILED;  // a folder, a FIFO or a device is no image
+    } else if (before.st_size > ORV_FIRMWARE_MAX_IMAGE) {
+        // Refused before it is read: no controller takes it, and its length
+        // would not fit the load's count of bytes.
         status = ORV_PARAMETER_ERROR;
-    } else {
+    } else if (before.st_size > 0) {
         image.resize(static_cast<size_t>(before.st_size));
         size_t done = 0;
         for (;;) {
@@ -122,6 +126,14 @@ uint32_t COrvlib::OrvUpdateFirmware(char *image, int length)
         int retLen = 0;
         status = OrvCmdReadWrite(ORV_CMD_MEMORY_CHANNEL, &request, n + ORV_FIRMWARE_BLOCK_OVERHEAD, reply,
                                  sizeof(reply), retLen, ORV_TIMEOUT_DEFAULT_MS);
+        // A controller still holding part of a load that was cut off (the
+        // program killed halfway) may take this block 0 for one out of order,
+        // refuse it and drop what it held: block 0 once more starts the load
+        // afresh, whatever the controller held before.
+        if (block == 0 && status == GUI_FIRMWARE_UPDATE_FAILED) {
+            status = OrvCmdReadWrite(ORV_CMD_MEMORY_CHANNEL, &request, n + ORV_FIRMWARE_BLOCK_OVERHEAD, reply,
+                                     sizeof(reply), retLen, ORV_TIMEOUT_DEFAULT_MS);
+        }
         if (firmwareProgress) {
             firmwareProgress(block + 1, blocks);
         }

@@ -236,6 +236,9 @@ uint32_t COrvlib::OrvSetSnmpTrapPort(unsigned int index, unsigned short port)
 uint32_t COrvlib::OrvSetSnmpCommunity(char *text)
 {
     DbgPrint("In COrvlib::OrvSetSnmpCommunity");
+    if (SysInfo.gsiHasNetwork == 0) {
+        return GUI_UNSUPPORTED_COMMAND;
+    }
     if (text == nullptr) {
         return ORV_PARAMETER_ERROR;
     }

@@ -39,6 +39,12 @@ uint8_t ConfigByte(const unsigned char *pages, int table, int field)
     return pages[info->sfOffset];
 }
 
+// Firmware V1.42 and older have no setup-page access, neither to read nor to write.
+bool FirmwareHasSetupPages(const sSYSTEM_INFO &info)
+{
+    return strncasecmp(info.gsiFirmwareVersion, OLDEST_FIRMWARE, FIRMWARE_COMPARE_LEN) > 0;
+}
+
 uint16_t Get16(const unsigned char *bytes)
 {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -102,7 +108,7 @@ uint32_t COrvlib::OrvGetSetupPage(unsigned char *pages, int size)
     if (pages == nullptr || size < TWO_PAGES) {
         return ORV_PARAMETER_ERROR;
     }
-    if (strncasecmp(SysInfo.gsiFirmwareVersion, OLDEST_FIRMWARE, FIRMWARE_COMPARE_LEN) <= 0) {
+    if (!FirmwareHasSetupPages(SysInfo)) {
         return GUI_UNSUPPORTED_COMMAND;
     }
     // Reading stops when the caller's buffer is full: a controller with more
@@ -164,6 +170,11 @@ uint32_t COrvlib::OrvWriteSetupData(int field, const char *data, int length)
     DbgPrint("In COrvlib::OrvWriteSetupData");
     if (data == nullptr || length <= 0) {
         return GUI_INVALID_PARAMETER;
+    }
+    // As for reads: firmware without setup-page access is told so before
+    // anything is sent, the identify read for the layout included.
+    if (!FirmwareHasSetupPages(SysInfo)) {
+        return GUI_UNSUPPORTED_COMMAND;
     }
     int table = -1;
     const uint32_t status = OrvSetupLayout(table);

@@ -1,6 +1,21 @@
-// Adding a controller reached over the network by its address.
+// Adding a controller reached over the network by its address, and the port
+// it is reached on.
+#include "console/CUtility.h"
 #include "shell/CCLI.h"
 #include "transport/EthernetInterface.h"
+
+bool CCLI::ReadNetworkPort(int argc, char **argv, uint16_t &port)
+{
+    int32_t value = kDefaultNetworkPort;
+    CUtility::GetArgIntValue(argc, argv, "port=", value);
+    // Refused rather than cut to 16 bits: 65536 + P would reach port P.
+    if (value < 1 || value > 65535) {
+        CUtility::ErrMsg("Invalid Port Number (1~65535).");
+        return false;
+    }
+    port = static_cast<uint16_t>(value);
+    return true;
+}
 
 int CCLI::AddEthernetCtrl(const char *address, uint16_t port)
 {

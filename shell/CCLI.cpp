@@ -163,7 +163,6 @@ int CCLI::RunAsInteractiveMode(int, char **)
 int CCLI::SelectController(int argc, char **argv, bool &byAddress)
 {
     byAddress = false;
-    int32_t port = 7890;
     int keyIndex = CUtility::FoundTargetArg(argc, argv, "curctrl=");
     const char *key = "curctrl=";
     if (keyIndex < 0) {
@@ -172,15 +171,13 @@ int CCLI::SelectController(int argc, char **argv, bool &byAddress)
     }
     std::string value = keyIndex < 0 ? "" : argv[keyIndex] + strlen(key);
     if (!value.empty()) {
-        CUtility::GetArgIntValue(argc, argv, "port=", port);
         in_addr_t address = inet_addr(value.c_str());
         if (value.size() > 6 && address != INADDR_NONE && address != 0) {
-            // Cut to 16 bits, a port out of range would reach another one.
-            if (port < 1 || port > 65535) {
-                CUtility::ErrMsg("Invalid Port Number (1~65535).");
+            uint16_t port = 0;
+            if (!ReadNetworkPort(argc, argv, port)) {
                 return 1;
             }
-            if (AddEthernetCtrl(value.c_str(), static_cast<uint16_t>(port)) != 0) {
+            if (AddEthernetCtrl(value.c_str(), port) != 0) {
                 CUtility::ErrMsg("Invalid Controller#.");
                 return 1;
             }

@@ -43,6 +43,10 @@ public:
     static std::span<const COrvlibCLI::SubCommand> CommandTable(const char *command);
     // Adds the controller answering at an IPv4 address and UDP port; 0 on success.
     int AddEthernetCtrl(const char *address, uint16_t port);
+    // The "port=" of a controller named by address, kDefaultNetworkPort when absent
+    // or not a number; one outside 1..65535 is refused with a message (false).
+    static bool ReadNetworkPort(int argc, char **argv, uint16_t &port);
+    static constexpr int32_t kDefaultNetworkPort = 7890;
     void Display_Main_CMD_Help();
 
     // Where the prompt loop reads its lines; standard input unless a test says otherwise. Only

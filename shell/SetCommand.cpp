@@ -15,7 +15,6 @@ namespace {
 const char kSetUsage[] = "Invalid Parameter. Use \"set -h\" For Details.";
 const char kInvalidController[] = "Invalid Controller#.";
 constexpr size_t kPasswordMax = 15;
-constexpr int32_t kDefaultNetworkPort = 7890;
 constexpr size_t kShortestAddress = 4;  // "curctrl=123" is a number, "curctrl=1234" an address
 
 bool IsHelpWord(const char *word)
@@ -58,9 +57,11 @@ int CCLI::ExeSETCmd(int argc, char **argv)
     }
     const std::string address = NetworkAddress(argc, argv);
     if (!address.empty()) {
-        int32_t port = kDefaultNetworkPort;
-        CUtility::GetArgIntValue(argc, argv, "port=", port);
-        if (AddEthernetCtrl(address.c_str(), static_cast<uint16_t>(port)) != 0) {
+        uint16_t port = 0;
+        if (!ReadNetworkPort(argc, argv, port)) {
+            return 1;
+        }
+        if (AddEthernetCtrl(address.c_str(), port) != 0) {
             CUtility::ErrMsg("%s", kInvalidController);
             return 1;
         }
@@ -155,7 +156,12 @@ std::span<const COrvlibCLI::SubCommand> CCLI::SetSubCommands()
             .parameters = "path=folder",
             .manual = "Write a text report of every controller (system information, raid sets, volume\n"
                       "sets, drives, hardware monitor, events) into\n"
-                      ".IR folder /Controller nn .txt.",
+                      ".IR folder /Controller nn .txt.\n"
+                      "A report replaces the previous one only once it is written whole; a write that\n"
+                      "fails (a full disk) keeps the previous report and gives status 4.\n"
+                      "A symbolic link on the way to\n"
+                      ".I folder\n"
+                      "is followed only when it belongs to the user running orvcli or to root.",
             .help = "savecfg     Parameter: <path=<xxx>>.\n"
                     "            Fn: Save All Controller Information Into Disk.\n"
                     "            Ex: Save Information Into Folder \"/cfg\".\n"

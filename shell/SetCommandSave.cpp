@@ -2,16 +2,20 @@
 // folder given, holding the screens of sys, rsf, vsf, disk, hw and event info.
 //
 // Each report is written to a temporary file beside its final name and renamed
-// into place only once it is complete, so a controller that stops answering
-// halfway, or a full disk, leaves the previous report as it was rather than a
-// half report under the final name.
+// into place only once it is complete and every write, the flush, the sync and
+// the close succeeded, so a controller that stops answering halfway, or a full
+// disk, leaves the previous report as it was rather than a half report under
+// the final name; a failed write is status 4 ("Failed To Write To Media.").
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <string>
 
@@ -80,24 +84,105 @@ std::string NameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Opens the report folder. A folder named through a symbolic link is taken
-// only when the link is this user's or root's: in a folder every local user
-// can write to, such as /tmp, another user could otherwise point the reports
-// of a privileged process at a folder of their choosing. -1 with a message.
+// The components of a path, in order; empty ones ("a//b") are left out.
+std::deque<std::string> ComponentsOf(const std::string &path)
+{
+    std::deque<std::string> components;
+    size_t at = 0;
+    while (at < path.size()) {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at) {
+            components.push_back(path.substr(at, slash - at));
+        }
+        at = slash + 1;
+    }
+    return components;
+}
+
+// The path of a folder's entry name, for messages. Every folder in path was
+// opened without following a link, so ".." is the parent folder in the text
+// too.
+std::string Joined(const std::string &path, const std::string &name)
+{
+    if (name == ".") {
+        return path.empty() ? "." : path;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == ".." && !last.empty() && last != "." && last != "..") {
+        return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    }
+    if (name == ".." && path == "/") {
+        return path;
+    }
+    if (path.empty() || path == ".") {
+        return name;
+    }
+    return path.back() == '/' ? path + name : path + "/" + name;
+}
+
+// Opens the report folder, one component at a time from the top (or the
+// current folder), each relative to the one before and never through a link
+// by the kernel's own resolution. A symbolic link met anywhere on the way,
+// not only as the last component, is followed only when it is this user's or
+// root's: in a folder every local user can write to, such as /tmp, another
+// user could otherwise point the reports of a privileged process at a folder
+// of their choosing ("LINK/." or "LINK/sub" as much as "LINK"). The link is
+// read through a descriptor of the link itself, so it cannot be swapped
+// between its owner check and its reading. -1 with a message for such a link.
 int OpenReportFolder(const std::string &folder)
 {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat link {};
-    // A link is refused with ELOOP, or with ENOTDIR beside O_DIRECTORY.
-    if (fd >= 0 || (errno != ELOOP && errno != ENOTDIR) || lstat(folder.c_str(), &link) != 0 ||
-        !S_ISLNK(link.st_mode)) {
-        return fd;
+    constexpr int kMaxLinks = 40;  // as the kernel's own resolution allows
+    std::deque<std::string> pending = ComponentsOf(folder);
+    const bool fromTop = !folder.empty() && folder[0] == '/';
+    std::string walked = fromTop ? "/" : "";
+    int at = open(fromTop ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int links = 0;
+    while (at >= 0 && !pending.empty()) {
+        const std::string name = pending.front();
+        pending.pop_front();
+        const int next = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next >= 0) {
+            close(at);
+            at = next;
+            walked = Joined(walked, name);
+            continue;
+        }
+        // A link is refused with ELOOP, or with ENOTDIR beside O_DIRECTORY.
+        const int link =
+            errno == ELOOP || errno == ENOTDIR ? openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+        struct stat status {};
+        if (link < 0 || fstat(link, &status) != 0 || !S_ISLNK(status.st_mode)) {
+            if (link >= 0) {
+                close(link);
+            }
+            close(at);
+            return -1;
+        }
+        if (status.st_uid != geteuid() && status.st_uid != 0) {
+            CUtility::ErrMsg("Report Folder %s Is A Symbolic Link Of Another User; Not Used.",
+                             Joined(walked, name).c_str());
+            close(link);
+            close(at);
+            return -1;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = readlinkat(link, "", target, sizeof target);
+        close(link);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof target || ++links > kMaxLinks) {
+            close(at);
+            return -1;
+        }
+        const std::string text(target, static_cast<size_t>(length));
+        const std::deque<std::string> more = ComponentsOf(text);
+        pending.insert(pending.begin(), more.begin(), more.end());
+        if (text[0] == '/') {
+            close(at);
+            at = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            walked = "/";
+        }
     }
-    if (link.st_uid == geteuid() || link.st_uid == 0) {
-        return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
-    CUtility::ErrMsg("Report Folder %s Is A Symbolic Link Of Another User; Not Used.", folder.c_str());
-    return -1;
+    return at;
 }
 
 // Creates a new file with a name of its own in the folder, never through a
@@ -198,7 +283,10 @@ unsigned int CCLI::SaveRaidCfgIntoFile(int controller, const char *path)
         CUtility::SetOutput(terminal);
         nCurrentUseCtrlNumber = current;
     }
-    const bool written = fflush(file) == 0 && fsync(fileno(file)) == 0;
+    // Every screen is flushed as it is printed, so a write that failed (a full
+    // disk, a file size limit) has already emptied the buffer and a last fflush
+    // would report nothing: the stream's error indicator keeps it.
+    const bool written = fflush(file) == 0 && ferror(file) == 0 && fsync(fileno(file)) == 0;
     const bool closed = fclose(file) == 0;
     if (status == ORV_SUCCESS && !(written && closed)) {
         status = ORV_WRITE_FAILED;

@@ -10,13 +10,14 @@
 #include <map>
 #include <vector>
 
+#include "sim/model/SimAnswerTimes.h"
 #include "sim/store/SimProfileReader.h"
 
 const char *SimUsage()
 {
     return "Usage: orvsim [--profile NAME|FILE] [--state FILE] [--listen ADDR:PORT] [--pty]\n"
            "              [--snmp ADDR:PORT] [--http ADDR:PORT] [--password TEXT] [--reset-time MS]\n"
-           "              [fault options]\n"
+           "              [--answer-us N] [fault options]\n"
            "       orvsim --make-firmware [--profile NAME|FILE] --version TEXT [--size BYTES] FILE\n"
            "\n"
            "A simulated Orvan RAID controller answering the controller's message protocol\n"
@@ -39,6 +40,8 @@ const char *SimUsage()
            "                       \"http on ADDR:PORT\" (port 0 takes a free port)\n"
            "  --password TEXT      set the controller password (at most 15 letters and digits)\n"
            "  --reset-time MS      how long a controller reset keeps it silent (default 2000)\n"
+           "  --answer-us N        answer every request N microseconds after it arrived, in\n"
+           "                       place of the profile's answer times (0: at once)\n"
            "  -h, --help           show this text\n"
            "  --version            show the version (given alone)\n"
            "\n"
@@ -178,6 +181,15 @@ const std::map<std::string, Setter> &ValueOptions()
                  return false;
              }
              o.resetMs = static_cast<uint32_t>(value);
+             return true;
+         }},
+        {"--answer-us",
+         [](const std::string &t, sSimOptions &o) {
+             uint64_t value = 0;
+             if (!Number(t, SIM_ANSWER_US_MAX, value)) {
+                 return false;
+             }
+             o.answerUs = static_cast<uint32_t>(value);
              return true;
          }},
         {"--version",

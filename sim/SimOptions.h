@@ -25,6 +25,8 @@ struct sSimOptions {
     std::optional<sSimEndpoint> http;  // the web server's own TCP port
     std::optional<std::string> password;
     sSimFaultOptions faults;
+    // --answer-us: one answer time for every request, in place of the profile's.
+    std::optional<uint32_t> answerUs;
     bool help = false;
     uint32_t resetMs = 2000;  // how long a reset keeps the controller silent
     // --make-firmware: write an image the profile accepts to firmwareFile and end.

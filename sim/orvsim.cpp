@@ -36,21 +36,30 @@ int Fail(const std::string &message)
     return 2;
 }
 
-bool LoadModel(const sSimOptions &options, CSimController &model, std::string &error)
+// The model from the state file, or else from the profile; the answer times
+// always from the profile (they are no part of the state), unless --answer-us
+// gives one for every request.
+bool LoadModel(const sSimOptions &options, CSimController &model, sSimAnswerTimes &answers, std::string &error)
 {
     bool exists = false;
     if (!options.statePath.empty() && !SimLoadState(options.statePath, model, exists, error)) {
         return false;
     }
-    if (exists) {
-        return true;
-    }
     std::string path = SimFindProfile(options.profile);
     if (path.empty()) {
         error = "no profile " + options.profile;
+        // A state file needs no profile; its answer times are then the defaults.
+        if (!exists) {
+            return false;
+        }
+    } else if (exists ? !SimLoadAnswerTimes(path, answers, error) : !SimLoadProfile(path, model, error, &answers)) {
         return false;
     }
-    return SimLoadProfile(path, model, error);
+    if (options.answerUs) {
+        answers = sSimAnswerTimes::All(*options.answerUs);
+    }
+    error.clear();
+    return true;
 }
 
 // Writes an image the model accepts; the exit status of orvsim.
@@ -91,10 +100,11 @@ void Serve(sFrontEnds &ends, CSimEngine &engine)
             continue;
         }
         std::vector<pollfd> watch = {{ends.udp.Descriptor(), POLLIN, 0}};
-        int wait = ends.udp.WaitMs();
+        // In microseconds, so that a reply held back for a short answer time goes out on time.
+        uint64_t wait = ends.udp.WaitMicros();
         if (ends.hasPty) {
             watch.push_back({ends.pty.Descriptor(), POLLIN, 0});
-            wait = std::min(wait, ends.pty.WaitMs());
+            wait = std::min(wait, ends.pty.WaitMicros());
         }
         if (ends.hasSnmp) {
             watch.push_back({ends.snmp.Descriptor(), POLLIN, 0});
@@ -102,9 +112,10 @@ void Serve(sFrontEnds &ends, CSimEngine &engine)
         const size_t webFirst = watch.size();
         if (ends.hasWeb) {
             ends.web.Watch(watch);
-            wait = std::min(wait, ends.web.WaitMs());
+            wait = std::min<uint64_t>(wait, static_cast<uint64_t>(std::max(ends.web.WaitMs(), 0)) * 1000);
         }
-        if (poll(watch.data(), watch.size(), wait) > 0) {
+        const timespec timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+        if (ppoll(watch.data(), watch.size(), &timeout, nullptr) > 0) {
             size_t next = 0;
             if (watch[next++].revents & POLLIN) {
                 ends.udp.Receive(engine);
@@ -160,7 +171,8 @@ int main(int argc, char **argv)
         return Fail(error);
     }
     CSimController model;
-    if (!LoadModel(options, model, error)) {
+    sSimAnswerTimes answers;
+    if (!LoadModel(options, model, answers, error)) {
         return Fail(error);
     }
     if (options.makeFirmware) {
@@ -173,6 +185,7 @@ int main(int argc, char **argv)
     model.PowerOn();
 
     CSimEngine engine(model, options.faults);
+    engine.SetAnswerTimes(answers);
     if (!options.statePath.empty()) {
         auto save = [&model, &options]() {
             std::string why;

@@ -40,6 +40,8 @@ public:
     int syncSend(_IF_CMD_BLOCK *block) override;
     int getMTU() override { return kMTU; }
     int getDeviceHandle() override { return hDevice; }
+    // The line: the exchange waits in poll(2) for the reply's bytes.
+    int getReadableHandle() override { return hDevice; }
     bool requirelock() override { return lock.Acquire(); }
     void releaselock() override { lock.Release(); }
 

@@ -1,5 +1,6 @@
 #include "transport/OrvHost.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,6 +10,11 @@
 #include <sstream>
 
 COrvHost::~COrvHost() = default;
+
+int COrvHost::WaitReadable(int, unsigned int)
+{
+    return -1;
+}
 
 int COrvRealHost::Open(const char *path, int flags, mode_t mode)
 {
@@ -60,6 +66,19 @@ uint64_t COrvRealHost::NowMicros()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+int COrvRealHost::WaitReadable(int fd, unsigned int microseconds)
+{
+    pollfd watch = {fd, POLLIN, 0};
+    const timespec wait = {static_cast<time_t>(microseconds / 1000000),
+                           static_cast<long>(microseconds % 1000000) * 1000};
+    const int ready = ::ppoll(&watch, 1, &wait, nullptr);
+    if (ready < 0) {
+        return errno == EINTR ? 0 : -1;
+    }
+    // A hang-up or an error is readable too: the read that follows reports it.
+    return ready > 0 ? 1 : 0;
 }
 
 namespace {

@@ -38,6 +38,11 @@ public:
     // The sleeps and the clock of the exchange's polling.
     virtual void Sleep(unsigned int microseconds) = 0;
     virtual uint64_t NowMicros() = 0;  // monotonic
+    // Waits up to the time given for descriptor fd (a serial port) to have
+    // bytes to read: 1 when it has, 0 when the time passed or a signal came
+    // first, -1 when this host cannot wait on descriptors (the caller then
+    // sleeps and looks again).
+    virtual int WaitReadable(int fd, unsigned int microseconds);
 };
 
 // The operating system itself.
@@ -51,6 +56,7 @@ public:
     int FileStatus(int fd, struct stat *status) override;
     void Sleep(unsigned int microseconds) override;
     uint64_t NowMicros() override;
+    int WaitReadable(int fd, unsigned int microseconds) override;
 };
 
 // The host that transports use: the real system unless a program or a test has

@@ -56,6 +56,10 @@ public:
     virtual int getMTU() = 0;
     // The open device or socket descriptor, -1 when closed.
     virtual int getDeviceHandle() = 0;
+    // A descriptor that becomes readable when reply bytes are waiting, for the
+    // exchange to wait on between receive steps; -1 when the medium can only
+    // be polled (the exchange then sleeps between looks).
+    virtual int getReadableHandle() { return -1; }
     // The host-wide lock around one exchange; a class without one runs unlocked.
     // False when the lock could not be had within its bounded wait: the
     // exchange then ends as a send that timed out.

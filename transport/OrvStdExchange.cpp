@@ -1,18 +1,60 @@
 #include "transport/OrvStdExchange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 COrvPollBudget::COrvPollBudget(COrvHost &hostRef, uint32_t nTimeOutMs)
-    : host(hostRef), nBudget(nTimeOutMs / 10), nCountdown(nTimeOutMs / 10), nStartMicros(hostRef.NowMicros()),
-      nLimitMicros(static_cast<uint64_t>(nTimeOutMs) * 1000)
+    : host(hostRef), nStartMicros(hostRef.NowMicros()), nLimitMicros(static_cast<uint64_t>(nTimeOutMs) * 1000),
+      nIdleSinceMicros(nStartMicros)
 {}
 
-bool COrvPollBudget::Wait()
+void COrvPollBudget::Reset()
 {
-    host.Sleep(POLL_SLEEP_US);
-    --nCountdown;
-    return nCountdown >= 0 && !Expired();
+    nIdleSinceMicros = host.NowMicros();
+    nIdleSleptMicros = 0;
+    bSaidReadable = false;
+    bLookedAgain = false;
+}
+
+bool COrvPollBudget::Wait(int readable)
+{
+    const uint64_t now = host.NowMicros();
+    const uint64_t elapsed = now - nStartMicros;
+    if (elapsed >= nLimitMicros || nSleptMicros >= nLimitMicros) {
+        return false;
+    }
+    const uint64_t left = std::min(nLimitMicros - elapsed, nLimitMicros - nSleptMicros);
+    // A descriptor that said it was readable and then gave nothing (a line
+    // hung up) would say so again at once: sleep instead of spinning.
+    // Waits on it of at most a second: the kernel lets a poll(2) overrun its
+    // time-out by a thousandth of it, which must not lengthen the exchange.
+    if (readable >= 0 && !bSaidReadable) {
+        const uint64_t wait = std::min<uint64_t>(left, 1000000);
+        const int ready = host.WaitReadable(readable, static_cast<unsigned int>(wait));
+        if (ready >= 0) {
+            bSaidReadable = ready == 1;
+            // On a clock that did not move, the wait still counts against the time allowed.
+            if (ready == 0 && host.NowMicros() == now) {
+                nSleptMicros += wait;
+            }
+            return true;
+        }
+    }
+    bSaidReadable = false;
+    // Right after data moved, the next piece is often on its way: one more
+    // look at once before waiting.
+    if (!bLookedAgain) {
+        bLookedAgain = true;
+        return true;
+    }
+    const uint64_t idle = std::max(now - nIdleSinceMicros, nIdleSleptMicros);
+    const uint64_t wait = std::clamp<uint64_t>(idle / WAIT_FRACTION, SHORTEST_WAIT_US, LONGEST_WAIT_US);
+    const uint64_t step = std::min(wait, left);
+    host.Sleep(static_cast<unsigned int>(step));
+    nSleptMicros += step;
+    nIdleSleptMicros += step;
+    return true;
 }
 
 bool COrvPollBudget::Expired()
@@ -96,7 +138,7 @@ int COrvStdExchange::Receive(_IF_CMD_BLOCK *block, COrvPollBudget &budget)
             return IF_RECV_FAILED;
         }
         if (received == 0) {
-            if (!budget.Wait()) {
+            if (!budget.Wait(transport.getReadableHandle())) {
                 return IF_REPLY_TIMEOUT;
             }
             continue;

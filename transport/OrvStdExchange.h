@@ -2,12 +2,18 @@
 // transports: send the request in chunks, then collect reply bytes until the
 // frame-length probe says one whole frame is there, under the host-wide lock.
 //
-// Waiting is by polling: every step that moves nothing is followed by a 10 ms
-// sleep and counts against a budget of nTimeOut / 10 consecutive empty steps.
-// On top of that the block's nTimeOut bounds the real time of the whole send
-// and receive, so a controller that falls silent behind a transport whose steps
-// wait by themselves (5 s per Ethernet step) cannot hold the exchange for the
-// budget times that wait.
+// The block's nTimeOut bounds the wall time of the whole send and receive.
+// Between steps that move nothing the exchange waits: in poll(2) on a medium
+// that can tell when bytes arrive (the serial line), for as long as the time
+// left; otherwise (the driver's read messages, the in-band reads) it looks
+// once more at once, then sleeps a little before each look, each sleep an
+// eighth of the time waited since data last moved, from 50 us up to 10 ms.
+// So a reply is taken at most an eighth of its controller's answer time (or
+// 50 us) after it is there, and a controller that stays silent is looked at
+// every 10 ms after its first 80 ms, hardly more often than with fixed 10 ms
+// polls. A transport whose steps wait by themselves (5 s per Ethernet step)
+// cannot hold the exchange for longer than nTimeOut either: each step is
+// given the time left.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +23,22 @@
 #include "transport/OrvHost.h"
 #include "transport/OrvInterface.h"
 
-// Countdown of consecutive empty steps and the deadline of one exchange.
+// The deadline of one exchange and the waiting between its empty steps.
 class COrvPollBudget {
 public:
-    static constexpr unsigned int POLL_SLEEP_US = 10000;
+    static constexpr unsigned int SHORTEST_WAIT_US = 50;
+    static constexpr unsigned int LONGEST_WAIT_US = 10000;
+    // Each sleep is this fraction (1/n) of the time waited since data last moved.
+    static constexpr unsigned int WAIT_FRACTION = 8;
 
     COrvPollBudget(COrvHost &host, uint32_t nTimeOutMs);
 
-    // A step that moved data.
-    void Reset() { nCountdown = nBudget; }
-    // An empty step: sleeps 10 ms and counts it; false when the exchange must end.
-    bool Wait();
+    // A step that moved data: the next wait starts short again.
+    void Reset();
+    // After an empty step: false once the time allowed is spent; otherwise
+    // waits (never past the deadline) and returns true for another step.
+    // readable: a descriptor to wait on (getReadableHandle), or -1.
+    bool Wait(int readable = -1);
     // True once more than nTimeOut has passed since the exchange began.
     bool Expired();
     // What a step block carries in nTimeOut: the milliseconds left, at least 1.
@@ -35,10 +46,15 @@ public:
 
 private:
     COrvHost &host;
-    int64_t nBudget;
-    int64_t nCountdown;
     uint64_t nStartMicros;
     uint64_t nLimitMicros;
+    uint64_t nIdleSinceMicros;  // when data last moved (or the exchange began)
+    // The sleeps asked for, in all and since data last moved: on a clock that
+    // stands still they still grow the waits and end the exchange.
+    uint64_t nSleptMicros = 0;
+    uint64_t nIdleSleptMicros = 0;
+    bool bSaidReadable = false;  // the last wait on the descriptor said bytes were there
+    bool bLookedAgain = false;   // the free look after data moved is taken
 };
 
 class COrvStdExchange {

@@ -45,3 +45,13 @@ uint64_t COrvVirtualClockHost::NowMicros()
 {
     return nowMicros;
 }
+
+int COrvVirtualClockHost::WaitReadable(int fd, unsigned int microseconds)
+{
+    ++nWaits;
+    if (inner.WaitReadable(fd, 0) == 1) {
+        return 1;
+    }
+    nowMicros += microseconds;
+    return 0;
+}

@@ -124,6 +124,24 @@ std::vector<uint8_t> CSimEngine::Answer(const uint8_t *frame, size_t length)
     return SimDataFrame(body);
 }
 
+uint32_t CSimEngine::AnswerTime(const uint8_t *frame, size_t length) const
+{
+    if (!HeaderOk(frame, length) || OrvFrameBodyLength(frame) == 0) {
+        return answers.infoUs;
+    }
+    const uint8_t code = frame[ORV_FRAME_BODY_OFFSET];
+    if (code == ORV_CMD_SMART) {
+        return answers.smartUs;
+    }
+    const sSimCommand *command = commands.Find(code);
+    const sSimRequest request{code, frame + ORV_FRAME_BODY_OFFSET + 1,
+                              static_cast<size_t>(OrvFrameBodyLength(frame) - 1)};
+    if (command != nullptr && command->changes && command->changes(request)) {
+        return answers.changeUs;
+    }
+    return answers.infoUs;
+}
+
 sSimReply CSimEngine::Process(const uint8_t *frame, size_t length)
 {
     requests++;
@@ -156,6 +174,7 @@ sSimReply CSimEngine::Process(const uint8_t *frame, size_t length)
     if (Hit(faults.corruptEvery)) {
         reply.frame.back() = static_cast<uint8_t>(reply.frame.back() + 1);
     }
+    reply.answerUs = AnswerTime(frame, length);
     reply.copies = Hit(faults.duplicateEvery) ? 2 : 1;
     reply.delayMs = Hit(faults.delayEvery) ? faults.delayMs : 0;
     reply.pieceBytes = faults.splitBytes;

@@ -12,14 +12,19 @@
 
 #include "sim/engine/SimCommandTable.h"
 #include "sim/engine/SimFaults.h"
+#include "sim/model/SimAnswerTimes.h"
 #include "sim/model/SimController.h"
 
 // What the controller sends back for one request.
 struct sSimReply {
     std::vector<uint8_t> frame;  // empty: nothing is sent
-    uint32_t delayMs = 0;        // hold the reply back this long
+    uint32_t answerUs = 0;       // the controller's answer time for this request
+    uint32_t delayMs = 0;        // a fault's hold on top of it
     int copies = 1;              // send it this many times
     size_t pieceBytes = 0;       // cut it into pieces of at most this many bytes (0: medium's unit)
+
+    // How long after the request the reply goes out.
+    uint64_t HoldMicros() const { return answerUs + static_cast<uint64_t>(delayMs) * 1000; }
 };
 
 class CSimEngine {
@@ -42,6 +47,13 @@ public:
     // made (to save the state). When it fails the request is answered with
     // "Internal Error." instead, so that no change is acknowledged unsaved.
     void SetChangeHook(std::function<bool()> hook) { changeHook = std::move(hook); }
+    // How long the controller takes to answer each kind of request.
+    void SetAnswerTimes(const sSimAnswerTimes &times) { answers = times; }
+    const sSimAnswerTimes &AnswerTimes() const { return answers; }
+    // The answer time of one request frame: S.M.A.R.T. reads, changes (as the
+    // command table tells them), and everything else as an information read.
+    uint32_t AnswerTime(const uint8_t *frame, size_t length) const;
+
     // Replaces or adds handlers (later areas of the controller register theirs).
     CSimCommandTable &Commands() { return commands; }
     const sSimFaultOptions &Faults() const { return faults; }
@@ -54,6 +66,7 @@ private:
     CSimController &model;
     sSimFaultOptions faults;
     CSimCommandTable commands;
+    sSimAnswerTimes answers;
     std::function<bool()> changeHook;
     uint64_t requests = 0;
 };

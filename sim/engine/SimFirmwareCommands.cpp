@@ -60,6 +60,12 @@ void SimFirmwareBlock(CSimController &model, const sSimRequest &request, CSimRes
     const uint8_t high = request.At(offsetof(sFIRMWARE_BLOCK_REQ, fbBlockHigh));
     const int block = request.At(offsetof(sFIRMWARE_BLOCK_REQ, fbBlockLow)) | (high & 0x7F) << 8;
     const bool last = (high & ORV_FIRMWARE_LAST_BLOCK) != 0;
+    // Block 0 starts a new load whatever was held: a load cut off halfway (its
+    // sender killed) is dropped, so it neither mixes with the next image nor
+    // makes the next load fail.
+    if (block == 0) {
+        DropLoad(model);
+    }
     // Blocks come in order from 0; only the last may be short. Anything else
     // (a block out of order, a second last block) ends the load.
     if (n > ORV_FIRMWARE_BLOCK_SIZE || (!last && n != ORV_FIRMWARE_BLOCK_SIZE) || block != model.firmwareNextBlock ||

@@ -19,10 +19,10 @@ constexpr int IDLE_WAIT_MS = 200;
 // A serial line carries no message boundaries; pieces only pace the bytes.
 constexpr size_t LINE_PIECE = 4096;
 
-uint64_t NowMs()
+uint64_t NowMicros()
 {
     using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -75,11 +75,11 @@ void CSimPtyServer::OnReadable(CSimEngine &engine)
     if (n <= 0) {
         return;
     }
-    const uint64_t now = NowMs();
-    if (assembler.Pending() != 0 && now - lastByteMs > PARTIAL_FRAME_MS) {
+    const uint64_t now = NowMicros();
+    if (assembler.Pending() != 0 && now - lastByteMicros > PARTIAL_FRAME_MS * 1000) {
         assembler.Reset();
     }
-    lastByteMs = now;
+    lastByteMicros = now;
     assembler.Push(buffer, static_cast<size_t>(n));
     std::vector<uint8_t> frame;
     while (assembler.Next(frame)) {
@@ -87,9 +87,9 @@ void CSimPtyServer::OnReadable(CSimEngine &engine)
         if (reply.frame.empty()) {
             continue;
         }
-        Pending item{now + reply.delayMs, std::move(reply)};
-        const auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMs,
-                                         [](uint64_t due, const Pending &p) { return due < p.dueMs; });
+        Pending item{now + reply.HoldMicros(), std::move(reply)};
+        const auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMicros,
+                                         [](uint64_t due, const Pending &p) { return due < p.dueMicros; });
         pending.insert(at, std::move(item));
     }
 }
@@ -119,31 +119,33 @@ void CSimPtyServer::Send(const sSimReply &reply)
 
 void CSimPtyServer::SendDue()
 {
-    const uint64_t now = NowMs();
+    const uint64_t now = NowMicros();
     size_t sent = 0;
-    while (sent < pending.size() && pending[sent].dueMs <= now) {
+    while (sent < pending.size() && pending[sent].dueMicros <= now) {
         Send(pending[sent].reply);
         ++sent;
     }
     pending.erase(pending.begin(), pending.begin() + static_cast<long>(sent));
 }
 
-int CSimPtyServer::WaitMs() const
+uint64_t CSimPtyServer::WaitMicros() const
 {
+    constexpr uint64_t idle = IDLE_WAIT_MS * 1000;
     if (pending.empty()) {
-        return IDLE_WAIT_MS;
+        return idle;
     }
-    const uint64_t now = NowMs();
-    return pending.front().dueMs <= now
-               ? 0
-               : static_cast<int>(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
+    const uint64_t now = NowMicros();
+    return pending.front().dueMicros <= now ? 0 : std::min(pending.front().dueMicros - now, idle);
 }
 
 void CSimPtyServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
 {
     while (!*stop) {
         pollfd watch = {master, POLLIN, 0};
-        if (poll(&watch, 1, WaitMs()) > 0 && (watch.revents & POLLIN) != 0) {
+        // To the microsecond, so that a short answer time is kept.
+        const uint64_t wait = WaitMicros();
+        const timespec timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+        if (ppoll(&watch, 1, &timeout, nullptr) > 0 && (watch.revents & POLLIN) != 0) {
             OnReadable(engine);
         }
         SendDue();

@@ -28,15 +28,17 @@ public:
 
     // The parts of Run, for a loop that also serves other front ends: the
     // descriptor to wait on for reading, what to do when it is readable, the
-    // longest wait before a held-back reply is due, and sending what is due.
+    // longest wait before a held-back reply is due (in microseconds, and in
+    // whole milliseconds rounded up), and sending what is due.
     int Descriptor() const { return master; }
     void OnReadable(CSimEngine &engine);
-    int WaitMs() const;
+    uint64_t WaitMicros() const;
+    int WaitMs() const { return static_cast<int>((WaitMicros() + 999) / 1000); }
     void SendDue();
 
 private:
     struct Pending {
-        uint64_t dueMs;
+        uint64_t dueMicros;  // the answer time (and any fault's hold) after the request
         sSimReply reply;
     };
     void Send(const sSimReply &reply);
@@ -45,6 +47,6 @@ private:
     int keeper = -1;  // our own hold on the terminal, so it outlives each client
     std::string path;
     CSimFrameAssembler assembler;
-    uint64_t lastByteMs = 0;
+    uint64_t lastByteMicros = 0;
     std::vector<Pending> pending;  // in due order
 };

@@ -20,6 +20,12 @@ uint64_t NowMs()
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+uint64_t NowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 namespace {
@@ -107,9 +113,9 @@ void CSimUdpServer::Receive(CSimEngine &engine)
         if (reply.frame.empty()) {
             continue;
         }
-        Pending item{now + reply.delayMs, from, std::move(reply)};
-        auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMs,
-                                   [](uint64_t due, const Pending &p) { return due < p.dueMs; });
+        Pending item{NowMicros() + reply.HoldMicros(), from, std::move(reply)};
+        auto at = std::upper_bound(pending.begin(), pending.end(), item.dueMicros,
+                                   [](uint64_t due, const Pending &p) { return due < p.dueMicros; });
         pending.insert(at, std::move(item));
     }
     // A sender that stopped half way through a request has given up on it.
@@ -127,24 +133,23 @@ void CSimUdpServer::Receive(CSimEngine &engine)
 
 void CSimUdpServer::SendDue()
 {
-    uint64_t now = NowMs();
+    const uint64_t now = NowMicros();
     size_t sent = 0;
-    while (sent < pending.size() && pending[sent].dueMs <= now) {
+    while (sent < pending.size() && pending[sent].dueMicros <= now) {
         Send(pending[sent].to, pending[sent].reply);
         sent++;
     }
     pending.erase(pending.begin(), pending.begin() + sent);
 }
 
-int CSimUdpServer::WaitMs() const
+uint64_t CSimUdpServer::WaitMicros() const
 {
+    constexpr uint64_t idle = IDLE_WAIT_MS * 1000;
     if (pending.empty()) {
-        return IDLE_WAIT_MS;
+        return idle;
     }
-    uint64_t now = NowMs();
-    return pending.front().dueMs <= now
-               ? 0
-               : static_cast<int>(std::min<uint64_t>(pending.front().dueMs - now, IDLE_WAIT_MS));
+    const uint64_t now = NowMicros();
+    return pending.front().dueMicros <= now ? 0 : std::min(pending.front().dueMicros - now, idle);
 }
 
 void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
@@ -154,7 +159,10 @@ void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
             ReceiveWithin(engine, IDLE_WAIT_MS);
         } else {
             pollfd watch{fd.Get(), POLLIN, 0};
-            int ready = poll(&watch, 1, WaitMs());
+            // To the microsecond, so that a short answer time is kept.
+            const uint64_t wait = WaitMicros();
+            const timespec timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};
+            int ready = ppoll(&watch, 1, &timeout, nullptr);
             if (ready > 0 && (watch.revents & POLLIN)) {
                 Receive(engine);
             }

@@ -40,11 +40,13 @@ public:
 
     // The parts of Run, for a loop that also serves other front ends: the
     // socket to wait on, what to do when it is readable, sending what is
-    // due, and the longest wait before a held-back reply is due.
+    // due, and the longest wait before a held-back reply is due (in
+    // microseconds, and in whole milliseconds rounded up).
     int Descriptor() const { return fd.Get(); }
     void Receive(CSimEngine &engine);
     void SendDue();
-    int WaitMs() const;
+    uint64_t WaitMicros() const;
+    int WaitMs() const { return static_cast<int>((WaitMicros() + 999) / 1000); }
     // True when no reply is held back: the server then has nothing to do
     // until a datagram arrives.
     bool Idle() const { return pending.empty(); }
@@ -67,7 +69,7 @@ private:
         uint64_t lastMs = 0;
     };
     struct Pending {
-        uint64_t dueMs;
+        uint64_t dueMicros;  // the answer time (and any fault's hold) after the request
         sockaddr_in to;
         sSimReply reply;
     };

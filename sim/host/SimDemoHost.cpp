@@ -109,6 +109,9 @@ bool CSimDemoHost::Start(const sSimDemoOptions &options, std::string &error)
             error = "controller " + std::to_string(number) + ": " + error;
             return false;
         }
+        if (options.answerUs) {
+            unit->Engine().SetAnswerTimes(sSimAnswerTimes::All(*options.answerUs));
+        }
         const int hostNumber = number + 1;
         const std::string model = unit->Model().identity.model;
         host.AddDevice(std::make_unique<CSimKernelDriver>(

@@ -5,7 +5,9 @@
 // on the one before, as on real hardware.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct sSimDemoOptions {
     std::vector<std::string> profiles = {"sata", "sas"};
     std::string stateDir;  // empty: nothing is kept between runs
     bool reset = false;    // forget the kept state first
+    // One answer time for every request of every controller, in place of
+    // their profiles' (microseconds; 0 answers at once).
+    std::optional<uint32_t> answerUs;
 };
 
 // The profile list of a comma-separated text; empty items are skipped.

@@ -125,3 +125,8 @@ uint64_t CSimHost::NowMicros()
 {
     return inner.NowMicros();
 }
+
+int CSimHost::WaitReadable(int fd, unsigned int microseconds)
+{
+    return inner.WaitReadable(fd, microseconds);
+}

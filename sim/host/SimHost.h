@@ -40,6 +40,8 @@ public:
     int FileStatus(int fd, struct stat *status) override;
     void Sleep(unsigned int microseconds) override;
     uint64_t NowMicros() override;
+    // A mapped serial port is a real descriptor: the host behind waits on it.
+    int WaitReadable(int fd, unsigned int microseconds) override;
 
 private:
     int OpenDevice(int n);

@@ -1,6 +1,7 @@
 #include "sim/host/SimInbandDevice.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "wire/OrvFrame.h"
@@ -17,9 +18,28 @@ bool IsCdb(const sg_io_hdr_t *hdr, unsigned char opcode)
 
 }  // namespace
 
-CSimInbandDevice::CSimInbandDevice(CSimUnit &unitRef, sSG_DEVICE_ENTRY entry)
-    : CSimSgDevice(std::move(entry), "RaidCtrl", "In Band Device", "1.0"), unit(unitRef)
+CSimInbandDevice::CSimInbandDevice(CSimUnit &unitRef, sSG_DEVICE_ENTRY entry, COrvHost &clockRef)
+    : CSimSgDevice(std::move(entry), "RaidCtrl", "In Band Device", "1.0"), unit(unitRef), clock(clockRef)
 {}
+
+bool CSimInbandDevice::Hold(sg_io_hdr_t *hdr, const sSimReply &reply)
+{
+    if (reply.frame.empty()) {
+        return true;  // no answer at all: Reply times the request out
+    }
+    const uint64_t hold = reply.HoldMicros();
+    const uint64_t limit = hdr->timeout == 0 ? UINT64_MAX : static_cast<uint64_t>(hdr->timeout) * 1000;
+    // The request's own wait, on the host's clock (a virtual one passes at once).
+    const uint64_t wait = std::min({hold, limit, static_cast<uint64_t>(UINT32_MAX)});
+    if (wait > 0) {
+        clock.Sleep(static_cast<unsigned int>(wait));
+    }
+    if (hold > limit) {
+        hdr->host_status = SIM_DID_TIME_OUT;
+        return false;
+    }
+    return true;
+}
 
 sSG_DEVICE_ENTRY CSimInbandDevice::DeviceEntry(int host)
 {
@@ -93,20 +113,26 @@ void CSimInbandDevice::WriteBuffer(sg_io_hdr_t *hdr)
             return;
         }
         if (OrvIsStatusReply(cmd, const_cast<uint8_t *>(reply.frame.data()), static_cast<int>(reply.frame.size()))) {
-            Reply(hdr, cmd, reply.frame, false);
+            if (Hold(hdr, reply)) {
+                Reply(hdr, cmd, reply.frame, false);
+            }
             return;
         }
         stream.insert(stream.end(), reply.frame.begin() + ORV_FRAME_HEADER_SIZE, reply.frame.end());
+        streamDueMicros = clock.NowMicros() + reply.HoldMicros();
         Good(hdr);
         return;
     }
-    Reply(hdr, cmd, reply.frame, false);
+    if (Hold(hdr, reply)) {
+        Reply(hdr, cmd, reply.frame, false);
+    }
 }
 
 void CSimInbandDevice::StreamOut(sg_io_hdr_t *hdr)
 {
     std::vector<uint8_t> data(ORV_INBAND_TRANSFER, 0);
-    const size_t count = std::min(stream.size(), data.size());
+    // Zeros until the controller has answered.
+    const size_t count = clock.NowMicros() < streamDueMicros ? 0 : std::min(stream.size(), data.size());
     std::copy_n(stream.begin(), count, data.begin());
     stream.erase(stream.begin(), stream.begin() + static_cast<long>(count));
     DataIn(hdr, data.data(), data.size());
@@ -128,5 +154,8 @@ void CSimInbandDevice::ReadBuffer(sg_io_hdr_t *hdr)
     std::vector<uint8_t> frame(ORV_REQUEST_OVERHEAD + 1);
     const int length = OrvBuildRequest(frame.data(), cmd, &param, OrvInbandReadNamesParam(cmd) ? 1 : 0);
     frame.resize(static_cast<size_t>(length));
-    Reply(hdr, cmd, unit.Process(frame).frame, true);
+    const sSimReply reply = unit.Process(frame);
+    if (Hold(hdr, reply)) {
+        Reply(hdr, cmd, reply.frame, true);
+    }
 }

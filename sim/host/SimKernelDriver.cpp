@@ -66,7 +66,7 @@ void CSimKernelDriver::Write(const _ORVMSR_MESSAGE &message, sg_io_hdr_t *hdr)
         if (reply.frame.empty()) {
             continue;
         }
-        Pending item{clock.NowMicros() + static_cast<uint64_t>(reply.delayMs) * 1000, {}};
+        Pending item{clock.NowMicros() + reply.HoldMicros(), {}};
         for (int copy = 0; copy < reply.copies; ++copy) {
             item.bytes.insert(item.bytes.end(), reply.frame.begin(), reply.frame.end());
         }

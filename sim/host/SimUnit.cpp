@@ -28,17 +28,24 @@ bool CSimUnit::Load(const std::string &profile, const std::string &path, std::st
     if (!statePath.empty() && !SimLoadState(statePath, model, exists, error)) {
         return false;
     }
+    // The answer times come from the profile even when the state file holds the
+    // controller (they are no part of its state); without the profile they are
+    // the defaults.
+    const std::string file = SimFindProfile(profile);
+    sSimAnswerTimes answers;
     if (!exists) {
-        const std::string file = SimFindProfile(profile);
         if (file.empty()) {
             error = "no profile " + profile;
             return false;
         }
-        if (!SimLoadProfile(file, model, error)) {
+        if (!SimLoadProfile(file, model, error, &answers)) {
             return false;
         }
         model.PowerOn();
+    } else if (!file.empty() && !SimLoadAnswerTimes(file, answers, error)) {
+        return false;
     }
+    engine.SetAnswerTimes(answers);
     if (statePath.empty()) {
         return true;
     }

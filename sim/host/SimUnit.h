@@ -26,6 +26,7 @@ public:
 
     // Loads statePath when it exists, else the profile (a name or a file);
     // with a state path the state is saved at once and after every change.
+    // The engine answers in the profile's answer times either way.
     // A controller made from its profile is powered on (it records so).
     bool Load(const std::string &profile, const std::string &statePath, std::string &error);
 

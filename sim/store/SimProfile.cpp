@@ -280,7 +280,18 @@ void SimReadMonitors(CSimProfileReader &reader, CSimController &model)
     }
 }
 
-bool SimLoadProfile(const std::string &path, CSimController &model, std::string &error)
+void SimReadAnswerSection(CSimProfileReader &reader, sSimAnswerTimes &answers)
+{
+    const char *section = "answer";
+    if (!reader.HasSection(section)) {
+        return;
+    }
+    answers.infoUs = static_cast<uint32_t>(reader.Number(section, "info_us", answers.infoUs, SIM_ANSWER_US_MAX));
+    answers.smartUs = static_cast<uint32_t>(reader.Number(section, "smart_us", answers.smartUs, SIM_ANSWER_US_MAX));
+    answers.changeUs = static_cast<uint32_t>(reader.Number(section, "change_us", answers.changeUs, SIM_ANSWER_US_MAX));
+}
+
+bool SimLoadProfile(const std::string &path, CSimController &model, std::string &error, sSimAnswerTimes *answers)
 {
     CSimProfileReader reader;
     if (!reader.Open(path)) {
@@ -304,9 +315,33 @@ bool SimLoadProfile(const std::string &path, CSimController &model, std::string 
     if (reader.Ok()) {
         SimReadVolumes(reader, model, raidSections);
     }
+    sSimAnswerTimes times;
+    if (reader.Ok()) {
+        SimReadAnswerSection(reader, times);
+    }
     if (reader.Ok()) {
         reader.RefuseUnread();
     }
     error = reader.Error().empty() ? "" : path + ": " + reader.Error();
+    if (reader.Ok() && answers != nullptr) {
+        *answers = times;
+    }
     return reader.Ok();
+}
+
+bool SimLoadAnswerTimes(const std::string &path, sSimAnswerTimes &answers, std::string &error)
+{
+    CSimProfileReader reader;
+    if (!reader.Open(path)) {
+        error = reader.Error();
+        return false;
+    }
+    sSimAnswerTimes times;
+    SimReadAnswerSection(reader, times);
+    if (!reader.Ok()) {
+        error = path + ": " + reader.Error();
+        return false;
+    }
+    answers = times;
+    return true;
 }

@@ -20,10 +20,14 @@ inline void DieWithParent(pid_t parent, int signal)
 }
 
 // Becomes program (also its argv[0]) with args, after adding the environment
-// settings ("NAME=value"); exits 127 when it cannot.
+// settings ("NAME=value"; ORVCLI_DEMO_ANSWER_US is 0 unless set); exits 127
+// when it cannot.
 [[noreturn]] inline void ExecProgram(const std::string &program, const std::vector<std::string> &args,
                                      const std::vector<std::string> &environment = {})
 {
+    // Simulated controllers answer at once unless the test says otherwise:
+    // their answer times would only lengthen tests about other things.
+    setenv("ORVCLI_DEMO_ANSWER_US", "0", 0);
     for (const std::string &setting : environment) {
         putenv(strdup(setting.c_str()));
     }

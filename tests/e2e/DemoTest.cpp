@@ -130,6 +130,22 @@ TEST_F(DemoTest, ProfilesChooseTheControllers)
     EXPECT_NE(missing.errors.find("nosuch"), std::string::npos) << missing.errors;
 }
 
+// ORVCLI_DEMO_ANSWER_US takes a number of microseconds (its effect is the
+// time replies take; tests/sim checks that); anything else stops the program.
+TEST_F(DemoTest, AnswerTimeMustBeANumberOfMicroseconds)
+{
+    EXPECT_EQ(Run({"main"}, {"ORVCLI_DEMO_ANSWER_US=0"}).exitStatus, 0);
+    EXPECT_EQ(Run({"main"}, {"ORVCLI_DEMO_ANSWER_US=200"}).exitStatus, 0);
+    for (const char *bad : {"fast", "-5", "1e3", "600000001", "99999999999999999999"}) {
+        const ProcessResult refused = Run({"main"}, {std::string("ORVCLI_DEMO_ANSWER_US=") + bad});
+        EXPECT_EQ(refused.exitStatus, 2) << bad;
+        EXPECT_EQ(refused.output, "") << bad;
+        EXPECT_EQ(refused.errors, std::string("orvcli-demo: ORVCLI_DEMO_ANSWER_US=") + bad +
+                                      " is not a number of microseconds up to 600000000\n")
+            << bad;
+    }
+}
+
 TEST_F(DemoTest, EachRunBuildsOnTheLastUntilTheStateIsReset)
 {
     EXPECT_EQ(Run({"rsf", "create", "drv=6~7", "name=Kept"}).exitStatus, 0);

@@ -11,18 +11,21 @@
 // whole change or none of it; and a run that printed success left the change
 // in place.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "shell/CCLI.h"
+#include "sim/engine/SimFirmwareImage.h"
 #include "sim/store/SimState.h"
 #include "tests/e2e/SimHolding.h"
 #include "tests/sim/SimHostSupport.h"
@@ -179,6 +182,26 @@ struct Outcome {
     std::map<uint64_t, uint8_t> codes;  // by position in the line, from 1
 };
 
+// A case's word that stands for a firmware image file made for the faulted
+// controller's model: good, and a few blocks long.
+const char kFirmwareWord[] = "path=<firmware image>";
+
+class FirmwareFile {
+public:
+    explicit FirmwareFile(const std::string &model)
+        : path("/tmp/orv-fault-matrix-fw-" + std::to_string(getpid()) + ".bin")
+    {
+        const std::vector<uint8_t> image = SimMakeFirmwareImage(model, "V1.60 2026-12-13", 8000);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    ~FirmwareFile() { unlink(path.c_str()); }
+    FirmwareFile(const FirmwareFile &) = delete;
+    FirmwareFile &operator=(const FirmwareFile &) = delete;
+
+    const std::string path;
+};
+
 int RunLine(CCLI &shell, const std::vector<std::string> &words)
 {
     std::vector<std::string> args = {"orvcli"};
@@ -235,12 +258,15 @@ public:
             OutputCapture quiet;
             setupResults.push_back(RunLine(shell, words));
         }
+        FirmwareFile firmware(unit.Model().identity.model);
+        std::vector<std::string> words = c.words;
+        std::replace(words.begin(), words.end(), std::string(kFirmwareWord), "path=" + firmware.path);
         lineStart = unit.Engine().Requests();
         outcome.before = Holding(unit.Model());
         const uint64_t start = bench.virtualHost.NowMicros();
         {
             OutputCapture capture;
-            outcome.result = RunLine(shell, c.words);
+            outcome.result = RunLine(shell, words);
             outcome.output = capture.Text();
         }
         outcome.elapsedMicros = bench.virtualHost.NowMicros() - start;
@@ -419,6 +445,8 @@ const MatrixCase kCases[] = {
     {"sata", {}, {"sys", "changepwd", "p=Secret1"}, true},
     {"sata", {}, {"sys", "unitserial", "p=ORV-UNIT-0042"}, true, {}, {ORV_CMD_IDENTIFY}},
     {"sata", {}, {"sys", "diskcache", "p=2"}, true},
+    // A load cut off by a fault leaves the controller's installed and pending firmware alone.
+    {"sata", {}, {"sys", "updatefw", kFirmwareWord}, true},
     {"sata", {}, {"sys", "spindown", "p=4"}, true},
     {"sata", {}, {"net", "ipaddr", "p=10.0.0.7"}, true, {ORV_CMD_IDENTIFY, ORV_CMD_MEMORY_CHANNEL}},
     {"sata", {}, {"net", "httpport", "p=81"}, true},

@@ -1,9 +1,11 @@
 // Hostile conditions during an exchange of orvcli with orvsim over UDP:
 // datagrams from another local socket arriving while orvcli waits for its
-// reply (or reaching the controller halfway through a request), and a
-// firmware file that grows or shrinks while orvcli reads it. orvcli reaches
-// orvsim through a relay in the test, which sees every request and lets an
-// intruder socket act at the moment a request is on its way.
+// reply (or reaching the controller halfway through a request), a firmware
+// file that grows or shrinks while orvcli reads it, firmware paths that are
+// a FIFO or a file too large to load, and a load cut off by orvcli killed.
+// orvcli reaches orvsim through a relay in the test, which sees every request
+// (and can hold back the rest of a load) and lets an intruder socket act at
+// the moment a request is on its way.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -11,18 +13,25 @@
 #include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/ChildExec.h"
 #include "tests/e2e/CliOnSim.h"
+#include "tests/e2e/SimClient.h"
 #include "wire/OrvFrame.h"
 #include "wire/OrvStatusCodes.h"
 
@@ -85,6 +94,8 @@ public:
     }
     // Request datagrams seen that start a firmware block (memory channel, sub-function 0).
     int FirmwareBlocks() const { return firmwareBlocks; }
+    // From the firmware block after the first count on, nothing more reaches the controller.
+    void HoldAfterFirmwareBlocks(int count) { holdAfter = count; }
 
 private:
     void Run()
@@ -112,6 +123,9 @@ private:
                 datagram[15] == 0) {
                 ++firmwareBlocks;
             }
+            if (holdAfter > 0 && firmwareBlocks > holdAfter) {
+                continue;
+            }
             if (onRequest) {
                 onRequest(intruder, cli, controller);
             }
@@ -126,6 +140,7 @@ private:
     Hook onRequest;
     std::atomic<bool> stop{false};
     std::atomic<int> firmwareBlocks{0};
+    std::atomic<int> holdAfter{0};
     std::thread worker;
 };
 
@@ -321,6 +336,102 @@ TEST(HostileExchange, FirmwareFileThatChangesWhileReadSendsNothing)
         EXPECT_EQ(blocks, c.blocks);
         unlink(image.c_str());
     }
+    rmdir(dir.c_str());
+}
+
+// A path that is a FIFO nobody writes to would hold orvcli in open() for ever;
+// a file past what a load can number (16 MiB), here past 4 GiB by one block
+// (sparse), would be loaded as that one block by a 32-bit length. Both are
+// refused at once and no block goes out.
+TEST(HostileExchange, FirmwarePathThatIsAFifoOrTooLargeSendsNothing)
+{
+    char pattern[] = "/tmp/orv-hostile-fw.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string fifo = dir + "/fifo.bin";
+    const std::string huge = dir + "/huge.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, (int64_t{1} << 32) + 512), 0);
+    close(fd);
+    CliOnSim cli;
+    ASSERT_TRUE(cli.Start({})) << cli.sim.Error();
+    struct Case {
+        std::string path;
+        std::string output;
+        int status;
+    };
+    const Case cases[] = {
+        {huge, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n", ORV_PARAMETER_ERROR},
+        {fifo, "GuiErrMsg<0x07>: Failed To Open File.\n", ORV_OPEN_FILE_FAILED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        Relay relay(cli.sim.Port(), nullptr);
+        const ProcessResult result = RunProcess(ORVCLI_PATH, relay.CliArgs({"sys", "updatefw", "path=" + c.path}));
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(relay.FirmwareBlocks(), 0);
+    }
+    unlink(fifo.c_str());
+    unlink(huge.c_str());
+    rmdir(dir.c_str());
+}
+
+// orvcli killed in the middle of a firmware load leaves the controller holding
+// part of that image. The next load, of another image, starts afresh: it
+// succeeds, and the controller installs that image, not a mix.
+TEST(HostileExchange, FirmwareLoadKilledHalfwayLeavesTheNextLoadWorking)
+{
+    char pattern[] = "/tmp/orv-hostile-fw.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string first = dir + "/first.bin";
+    const std::string second = dir + "/second.bin";
+    for (const auto &[image, version] : {std::pair{first, "V1.60 2026-12-13"}, std::pair{second, "V1.61 2026-12-14"}}) {
+        const ProcessResult made =
+            RunProcess(ORVSIM_PATH, {"--make-firmware", "--profile", "sata", "--version", version, image});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    }
+    CliOnSim cli;
+    ASSERT_TRUE(cli.Start({"--profile", "sata", "--reset-time", "0"})) << cli.sim.Error();
+    {
+        Relay relay(cli.sim.Port(), nullptr);
+        constexpr int kBlocksLoaded = 20;
+        relay.HoldAfterFirmwareBlocks(kBlocksLoaded);
+        const std::vector<std::string> args = relay.CliArgs({"sys", "updatefw", "path=" + first});
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DieWithParent(parent, SIGKILL);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            ExecProgram(ORVCLI_PATH, args);
+        }
+        // orvcli waits for the reply to the block held back; it is killed there.
+        for (int polls = 0; relay.FirmwareBlocks() <= kBlocksLoaded && polls < 30000; ++polls) {
+            usleep(1000);
+        }
+        EXPECT_GT(relay.FirmwareBlocks(), kBlocksLoaded);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    const std::string updating = "Message: Updating...Please Wait, It May Takes 1 To 5 Minutes\n";
+    cli.Expect({"sys", "updatefw", "path=" + second},
+               updating + "Message: Please Restart Controller To Take Effect\nGuiErrMsg<0x00>: Success.\n", 0);
+    uint32_t status = 1;
+    std::unique_ptr<CBaseController> lib = ConnectLibrary(cli.sim, status);
+    ASSERT_TRUE(lib);
+    ASSERT_EQ(status, 0u);
+    EXPECT_EQ(lib->OrvResetController(), 0u);
+    const std::string info = cli.Cli({"sys", "info"}).output;
+    EXPECT_NE(info.find("Firmware Version   : V1.61 2026-12-14\n"), std::string::npos) << info;
+    unlink(first.c_str());
+    unlink(second.c_str());
     rmdir(dir.c_str());
 }
 

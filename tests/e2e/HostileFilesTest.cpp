@@ -1,8 +1,10 @@
 // Files another local user, a crash or a newer version may have left where
 // orvcli-demo and orvsim look: lock files that are links, another user's or
 // open to everyone; state files and profiles that are cut short, empty,
-// garbage or from a newer version. Each ends with a message naming the file
-// and a failure status; none is followed, used, reset or written over.
+// garbage or from a newer version; and where set savecfg writes its reports,
+// another user's link on the way and a disk that fills up. Each ends with a
+// message naming the file and a failure status; none is followed, used, reset
+// or written over.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/CliOnSim.h"
 #include "tests/e2e/Process.h"
 
 namespace {
@@ -276,6 +279,52 @@ TEST_F(HostileFilesTest, BrokenProfileIsRefusedWithAMessage)
         EXPECT_EQ(sim.exitStatus, 2);
         EXPECT_EQ(Slurp(profile), c.text);
     }
+}
+
+// set savecfg writing reports where another user has put a link on the way to
+// the folder, and on a disk that fills up (a file size limit here, the signal
+// it raises ignored): neither replaces a report, and each says so.
+TEST_F(HostileFilesTest, ReportsNeitherGoThroughAnotherUsersLinkNorReplaceAGoodOneWhenTheDiskFills)
+{
+    CliOnSim cli;
+    ASSERT_TRUE(cli.Start({"--profile", "sata"})) << cli.sim.Error();
+    const std::string theirs = dir + "/theirs";
+    const std::string link = dir + "/link";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((theirs + "/sub").c_str(), 0755), 0);
+    Spill(theirs + "/Controller01.txt", "theirs");
+    Spill(theirs + "/sub/Controller01.txt", "theirs");
+    ASSERT_EQ(symlink(theirs.c_str(), link.c_str()), 0);
+    if (lchown(link.c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "cannot give a link to another user here (not root)";
+    }
+    for (const std::string &folder : {link, link + "/.", link + "/sub"}) {
+        SCOPED_TRACE(folder);
+        const ProcessResult result = cli.Cli({"set", "savecfg", "path=" + folder});
+        EXPECT_EQ(result.output, "ErrMsg: Report Folder " + link +
+                                     " Is A Symbolic Link Of Another User; Not Used.\n"
+                                     "GuiErrMsg<0x07>: Failed To Open File.\n");
+        EXPECT_EQ(result.exitStatus, 7);
+    }
+    EXPECT_EQ(Slurp(theirs + "/Controller01.txt"), "theirs");
+    EXPECT_EQ(Slurp(theirs + "/sub/Controller01.txt"), "theirs");
+
+    const std::string reports = dir + "/reports";
+    ASSERT_EQ(mkdir(reports.c_str(), 0700), 0);
+    const ProcessResult written = cli.Cli({"set", "savecfg", "path=" + reports});
+    ASSERT_EQ(written.exitStatus, 0) << written.output;
+    const std::string good = Slurp(reports + "/Controller01.txt");
+    ASSERT_GT(good.size(), 2048u);
+    std::vector<std::string> limited = {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" \"$@\"", ORVCLI_PATH};
+    for (const std::string &arg : cli.sim.CliArgs({"set", "savecfg", "path=" + reports})) {
+        limited.push_back(arg);
+    }
+    const ProcessResult full = RunProcess("/bin/sh", limited);
+    EXPECT_EQ(full.output, "Message: Please Wait...\nGuiErrMsg<0x04>: Failed To Write To Media.\n");
+    EXPECT_EQ(full.exitStatus, 4);
+    EXPECT_TRUE(Slurp(reports + "/Controller01.txt") == good) << "the good report was replaced";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(reports), std::filesystem::directory_iterator()), 1)
+        << "a temporary was left";
 }
 
 }  // namespace

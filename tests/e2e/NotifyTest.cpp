@@ -249,8 +249,9 @@ TEST(NotifyE2E, AControllerWithoutNetworkPort)
                       {{"mail", "noevtfor24h", "p=1"}, noNic, 1},
                       {{"mail", "nosuch"}, noNic, 1},
                       {{"snmp", "info"}, screen(""), 0},
-                      {{"snmp", "community", "p=private"}, kOk, 0},
-                      {{"snmp", "info"}, screen("private"), 0},
+                      // As every other notification setting here; the screen keeps the community.
+                      {{"snmp", "community", "p=private"}, kUnsupported, 0x48},
+                      {{"snmp", "info"}, screen(""), 0},
                       {{"snmp", "port1", "p=162"}, kOk, 0},
                       {{"snmp", "ipaddr1", "p=10.0.0.1"}, kUnsupported, 0x48},
                       {{"snmp", "contact", "p=x"}, kUnsupported, 0x48},

@@ -121,14 +121,22 @@ TEST(SetAtThePrompt, AddsANetworkControllerThatNeedsAPassword)
     Prompt prompt;
     ASSERT_TRUE(prompt.Start(state.path)) << prompt.session.Screen();
 
+    // A port out of range is refused as in the one-command form, never cut to the
+    // 16 bits that would reach this orvsim.
+    for (const int port : {sim.Port() + 65536, 0, -1}) {
+        EXPECT_EQ(prompt.Type("set curctrl=127.0.0.1 port=" + std::to_string(port)),
+                  "ErrMsg: Invalid Port Number (1~65535).\n")
+            << port;
+    }
+    EXPECT_EQ(prompt.Type("set curctrl=3"), "ErrMsg: Invalid Controller#.\n");  // nothing was added
     EXPECT_EQ(prompt.Type("set curctrl=127.0.0.1 port=" + std::to_string(sim.Port())), kOk);
     const std::string required = "GuiErrMsg<0x08>: Password Required.\n";
-    EXPECT_EQ(prompt.Type("snmp community p=ops"), required);
+    EXPECT_EQ(prompt.Type("snmp port1 p=162"), required);
     EXPECT_EQ(prompt.Type("set password=Secret02"), "GuiErrMsg<0x4A>: Invalid Password.\n");
-    EXPECT_EQ(prompt.Type("snmp community p=ops"), required);
+    EXPECT_EQ(prompt.Type("snmp port1 p=162"), required);
     EXPECT_EQ(prompt.Type("set password=Secret010123456x"), "ErrMsg: Invalid Password Length.\n");
     EXPECT_EQ(prompt.Type("set password=Secret01"), kOk);
-    EXPECT_EQ(prompt.Type("snmp community p=ops"), kOk);
+    EXPECT_EQ(prompt.Type("snmp port1 p=162"), kOk);
 
     // The added controller is the third and is in the next report.
     EXPECT_EQ(prompt.Type("set savecfg path=" + reports.path), "Message: Please Wait...\n" + kOk +

@@ -62,7 +62,8 @@ SimProcess::~SimProcess()
 
 bool SimProcess::Start(const std::string &program, const std::vector<std::string> &args, const std::string &listen)
 {
-    std::vector<std::string> words{"--listen", listen};
+    // Answering at once unless args give an answer time (the later option wins).
+    std::vector<std::string> words{"--listen", listen, "--answer-us", "0"};
     words.insert(words.end(), args.begin(), args.end());
     if (!StartProgram(program, words, kReadyPrefix)) {
         error = "orvsim did not report ready (" + listen + ")";

@@ -16,7 +16,8 @@ public:
     SimProcess(const SimProcess &) = delete;
     SimProcess &operator=(const SimProcess &) = delete;
 
-    // Starts program (the orvsim binary) with --listen listen and args, and
+    // Starts program (the orvsim binary) with --listen listen, --answer-us 0
+    // (answering at once; args may give another answer time) and args, and
     // waits up to 10 seconds for its ready line. False, with Error() saying
     // why, when it did not get ready.
     bool Start(const std::string &program, const std::vector<std::string> &args,

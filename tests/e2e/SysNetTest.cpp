@@ -315,6 +315,42 @@ TEST(SysCommand, RefusalsSendNothing)
     EXPECT_EQ(cli.Cli({"sys", "diskcache", "-h"}).output, help.output);
 }
 
+// Firmware V1.42 has no setup-page access: a setting kept in a setup field is
+// refused as its read is, and the controller is left as it was.
+TEST(SysCommand, FirmwareWithoutSetupPagesRefusesSettingsAsReads)
+{
+    Scratch scratch;
+    std::ifstream in(std::string(ORV_PROFILE_DIR) + "/old.ini");
+    std::string profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string firmware = "firmware=V1.43 2007-06-15";
+    ASSERT_NE(profile.find(firmware), std::string::npos);
+    profile.replace(profile.find(firmware), firmware.size(), "firmware=V1.42 2007-01-15");
+    const std::string profileFile = scratch.File("v142.ini");
+    std::ofstream(profileFile) << profile;
+    const std::string state = scratch.File("state");
+    CliOnSim cli;
+    ASSERT_TRUE(cli.Start({"--profile", profileFile, "--state", state})) << cli.sim.Error();
+    const std::string unsupported = "GuiErrMsg<0x48>: Unsupported Command.\n";
+    std::ifstream before(state, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(saved.empty());
+    for (const std::vector<std::string> &words : std::vector<std::vector<std::string>>{
+             {"sys", "showcfg"},
+             {"sys", "diskcache", "p=1"},
+             {"sys", "readahead", "p=2"},
+             {"sys", "spoweron", "p=3"},
+             {"sys", "truncation", "p=1"},
+             {"sys", "autoact", "p=1"},
+             {"snmp", "port1", "p=162"},
+         }) {
+        cli.Expect(words, unsupported, 0x48);
+    }
+    cli.sim.Stop();
+    std::ifstream after(state, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(kept == saved) << "the controller was changed";
+}
+
 TEST(SysCommand, PasswordGatesChanges)
 {
     CliOnSim cli;
@@ -363,6 +399,7 @@ TEST(SysUpdatefw, ImagesGoodAndBad)
     }
     const std::string empty = scratch.File("empty.bin");
     std::ofstream(empty).close();
+
     struct Case {
         std::string path;
         std::string output;
@@ -373,7 +410,7 @@ TEST(SysUpdatefw, ImagesGoodAndBad)
         {other, kUpdating + "GuiErrMsg<0x51>: Firmware Invalid.\n", 0x51},
         {"/nonexistent/orv.bin", "GuiErrMsg<0x07>: Failed To Open File.\n", 7},
         {scratch.path, "GuiErrMsg<0x07>: Failed To Open File.\n", 7},
-        {empty, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n", 6},
+        {empty, kUpdating + "GuiErrMsg<0x06>: The Wrong Parameter(s).\n", 6},
         {good, kUpdating + "Message: Please Restart Controller To Take Effect\n" + kOk, 0},
     };
     for (const Case &c : cases) {

@@ -12,6 +12,7 @@
 #include "lib/COrvlib.h"
 #include "tests/lib/ArrayTestSupport.h"
 #include "transport/OrvVirtualClock.h"
+#include "wire/records/MaintenanceRecords.h"
 
 namespace {
 
@@ -117,6 +118,28 @@ TEST(MaintenanceTest, FirstRefusedBlockEndsTheLoad)
     EXPECT_EQ(ctrl.OrvUpdateFirmware(image.data(), 2000), GUI_FIRMWARE_CRC_ERROR);
     EXPECT_EQ(ctrl.Requests().size(), 2u);
 
+    // A controller that held half of an earlier, cut-off load refuses the first
+    // block 0 (and drops what it held): block 0 goes once more and the load goes on.
+    // A second refusal of it ends the load, as does a refusal of any later block.
+    MaintenanceController holding;
+    holding.Status(GUI_FIRMWARE_UPDATE_FAILED);
+    holding.Statuses(4);
+    EXPECT_EQ(holding.OrvUpdateFirmware(image.data(), 2000), ORV_SUCCESS);
+    ASSERT_EQ(holding.Requests().size(), 5u);
+    EXPECT_EQ(holding.Requests()[0], BlockRequest(0, false, image));
+    EXPECT_EQ(holding.Requests()[1], BlockRequest(0, false, image));
+    EXPECT_EQ(holding.Requests()[4], BlockRequest(3, true, image));
+    for (const bool onBlockZero : {true, false}) {
+        MaintenanceController refusing;
+        if (!onBlockZero) {
+            refusing.Status(GUI_OK);
+        }
+        refusing.Status(GUI_FIRMWARE_UPDATE_FAILED);
+        refusing.Status(GUI_FIRMWARE_UPDATE_FAILED);
+        EXPECT_EQ(refusing.OrvUpdateFirmware(image.data(), 2000), GUI_FIRMWARE_UPDATE_FAILED);
+        EXPECT_EQ(refusing.Requests().size(), 2u) << onBlockZero;
+    }
+
     MaintenanceController none;
     EXPECT_EQ(none.OrvUpdateFirmware(nullptr, 10), ORV_PARAMETER_ERROR);
     EXPECT_EQ(none.OrvUpdateFirmware(image.data(), 0), ORV_PARAMETER_ERROR);
@@ -155,6 +178,16 @@ TEST(MaintenanceTest, FirmwareFileFormChecksBeforeSending)
     std::string missing = "/nonexistent/orv.bin";
     std::string longPath(600, 'a');
     char emptyText[] = "";
+    // A FIFO nobody writes to: opening it must not wait for a writer.
+    TempFile fifo({});
+    ASSERT_EQ(unlink(fifo.path.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
+    // Sparse files past what a load can number (16 MiB), one of them past 4 GiB
+    // by a single block, which a 32-bit length would take for that block alone.
+    TempFile overLimit({});
+    TempFile over4GiB({});
+    ASSERT_EQ(truncate(overLimit.path.c_str(), ORV_FIRMWARE_MAX_IMAGE + 1), 0);
+    ASSERT_EQ(truncate(over4GiB.path.c_str(), (int64_t{1} << 32) + 512), 0);
     struct Case {
         char *path;
         const char *firmware;
@@ -170,6 +203,9 @@ TEST(MaintenanceTest, FirmwareFileFormChecksBeforeSending)
         {folder.data(), "V1.50", ORV_OPEN_FILE_FAILED},
         {device.data(), "V1.50", ORV_OPEN_FILE_FAILED},
         {empty.path.data(), "V1.50", ORV_PARAMETER_ERROR},
+        {overLimit.path.data(), "V1.50", ORV_PARAMETER_ERROR},
+        {over4GiB.path.data(), "V1.50", ORV_PARAMETER_ERROR},
+        {fifo.path.data(), "V1.50", ORV_OPEN_FILE_FAILED},
     };
     for (const Case &c : cases) {
         MaintenanceController refused;

@@ -199,6 +199,8 @@ TEST(NotifyTest, RefusalsSendNothing)
         {"mail level", false, [](auto &c) { return c.OrvSetMailEvtLevel(1); }, GUI_UNSUPPORTED_COMMAND},
         {"no event", false, [](auto &c) { return c.OrvSetMailNoEvtFor24Hours(1); }, GUI_UNSUPPORTED_COMMAND},
         {"trap ip", false, [](auto &c) { return c.OrvSetSnmpTrapIp(0, Mutable("10.0.0.1")); }, GUI_UNSUPPORTED_COMMAND},
+        {"community", false, [](auto &c) { return c.OrvSetSnmpCommunity(Mutable("private")); },
+         GUI_UNSUPPORTED_COMMAND},
         {"contact", false, [](auto &c) { return c.OrvSetSnmpContact(Mutable("x")); }, GUI_UNSUPPORTED_COMMAND},
         {"name", false, [](auto &c) { return c.OrvSetSnmpName(Mutable("x")); }, GUI_UNSUPPORTED_COMMAND},
         {"location", false, [](auto &c) { return c.OrvSetSnmpLocation(Mutable("x")); }, GUI_UNSUPPORTED_COMMAND},
@@ -212,18 +214,14 @@ TEST(NotifyTest, RefusalsSendNothing)
     }
 }
 
-TEST(NotifyTest, TrapPortAndCommunityNeedNoNetworkPort)
+TEST(NotifyTest, TrapPortNeedsNoNetworkPort)
 {
     NotifyController ctrl(0, false);
     ctrl.Identify();
     ctrl.Status(GUI_OK);
-    ctrl.Identify();
-    ctrl.Status(GUI_OK);
     EXPECT_EQ(ctrl.OrvSetSnmpTrapPort(0, 162), ORV_SUCCESS);
-    EXPECT_EQ(ctrl.OrvSetSnmpCommunity(Mutable("private")), ORV_SUCCESS);
-    ASSERT_EQ(ctrl.Requests().size(), 4u);
+    ASSERT_EQ(ctrl.Requests().size(), 2u);
     EXPECT_EQ(ctrl.Requests()[1], FieldWrite(232, {162, 0}));
-    EXPECT_EQ(ctrl.Requests()[3], FieldWrite(626, Text("private", 16)));
 }
 
 TEST(NotifyTest, MailSummaryComesFromTheFieldsOfTheLayout)

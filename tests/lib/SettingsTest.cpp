@@ -218,6 +218,7 @@ TEST(SettingsTest, IdentifyAcceptsOnlyTheMakersProducts)
 
 // ---- setup pages ----
 
+// Reads and writes alike: older firmware is told so with nothing sent.
 TEST(SettingsTest, SetupPagesNeedFirmwareNewerThanV142)
 {
     const std::vector<std::pair<const char *, bool>> cases = {
@@ -230,6 +231,13 @@ TEST(SettingsTest, SetupPagesNeedFirmwareNewerThanV142)
         unsigned char pages[1024] = {};
         EXPECT_EQ(ctrl.OrvGetSetupPage(pages, sizeof(pages)), allowed ? ORV_SUCCESS : GUI_UNSUPPORTED_COMMAND);
         EXPECT_EQ(ctrl.Requests().size(), allowed ? 2u : 0u);
+
+        SettingsController writer;
+        writer.SetFirmware(version);
+        writer.RaidIdentify();
+        writer.Status(GUI_OK);
+        EXPECT_EQ(writer.OrvSetDiskCache(1), allowed ? ORV_SUCCESS : GUI_UNSUPPORTED_COMMAND);
+        EXPECT_EQ(writer.Requests().size(), allowed ? 2u : 0u);
     }
 }
 

@@ -1,5 +1,5 @@
-// The manual page the build makes and the bash completion (through the program's --complete)
-// against the command catalog; and the pages render without a warning.
+// The manual page the build makes, the bash completion (through the program's --complete) and
+// the README against the command catalog; and the pages render without a warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,6 +194,24 @@ TEST(ManualPage, RendersWithoutWarnings)
         const CommandOutput output = RunShell("MANWIDTH=80 man --warnings -l '" + path + "' 2>&1 >/dev/null");
         EXPECT_EQ(output.status, 0) << page;
         EXPECT_EQ(output.text, "") << page;
+    }
+}
+
+// The README's list of command words says what each does ("`rsf` (raid sets ...)"); one left
+// out, or named only as not built yet, would send a reader elsewhere for a command that works.
+TEST(Readme, DescribesEveryCommandWord)
+{
+    std::ifstream in(ORV_SOURCE_DIR "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty());
+    for (const std::string &command : CatalogCommands()) {
+        bool described = false;
+        const std::string word = "`" + command + "`";
+        for (size_t at = readme.find(word); at != std::string::npos && !described; at = readme.find(word, at + 1)) {
+            const size_t next = readme.find_first_not_of(" \n", at + word.size());
+            described = next != std::string::npos && readme[next] == '(';
+        }
+        EXPECT_TRUE(described) << command << " is not described";
     }
 }
 

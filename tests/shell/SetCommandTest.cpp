@@ -1,12 +1,17 @@
 // The set command against scripted controllers: its word forms and refusals,
 // the password forms, and the report's refusals and failures (folder too long,
-// a folder that cannot be written, a report name that is a link, a controller
-// that stops answering halfway).
+// a folder that cannot be written, a report name that is a link, a folder
+// reached through another user's link, a controller that stops answering
+// halfway, a write that fails).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <fstream>
@@ -209,36 +214,51 @@ TEST_F(SetCommandTest, ReportRefusalsWriteNothingAndSayWhy)
 }
 
 // In a folder every local user can write to, another user may have put a link
-// where the reports are to go: it is followed only when it is this user's or root's.
+// where the reports are to go: it is followed only when it is this user's or
+// root's, whether it is the folder's last component or one on the way to it.
 TEST_F(SetCommandTest, ReportFolderNamedThroughALinkOfAnotherUserIsRefused)
 {
     const std::string real = dir + "/real";
-    const std::string link = dir + "/link";
+    const std::string link = dir + "/link";  // to real
+    const std::string up = dir + "/up";      // to dir, so up/real is real
     ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
     ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink(("../" + dir.substr(dir.rfind('/') + 1)).c_str(), up.c_str()), 0);
     for (FakeTransport *transport : transports) {
         transport->answers.push_back(FakeTransport::Reply(SysInfoBody()));
         transport->repeatLast = true;
         transport->acceptChanges = true;
     }
-    const std::string refused = "ErrMsg: Report Folder " + link +
-                                " Is A Symbolic Link Of Another User; Not Used.\n"
-                                "GuiErrMsg<0x07>: Failed To Open File.\n";
+    auto refused = [](const std::string &name) {
+        const std::string once = "ErrMsg: Report Folder " + name +
+                                 " Is A Symbolic Link Of Another User; Not Used.\n"
+                                 "GuiErrMsg<0x07>: Failed To Open File.\n";
+        return once + once;
+    };
+    const uid_t mine = geteuid();
+    const uid_t theirs = 65534;
+    const std::string base = dir.substr(dir.rfind('/') + 1);
     struct Case {
         const char *what;
-        uid_t owner;
+        uid_t upOwner, linkOwner;
         std::string folder;
         std::string output;  // "" where the reports are written
         int result;
     };
     const Case cases[] = {
-        {"this user's link", geteuid(), link, "", 0},
-        {"another user's link", 65534, link, refused + refused, 7},
-        {"another user's link, trailing slashes", 65534, link + "//", refused + refused, 7},
+        {"this user's link", mine, mine, link, "", 0},
+        {"this user's link on the way", mine, mine, up + "/real", "", 0},
+        {"this user's links, . and ..", mine, mine, up + "/./up/../" + base + "/link/", "", 0},
+        {"another user's link", mine, theirs, link, refused(link), 7},
+        {"another user's link, trailing slashes", mine, theirs, link + "//", refused(link), 7},
+        {"another user's link, then .", mine, theirs, link + "/.", refused(link), 7},
+        {"another user's link on the way", theirs, mine, up + "/real", refused(up), 7},
+        {"another user's link reached through a link", mine, theirs, up + "/../" + base + "/up/link/.", refused(link),
+         7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        if (lchown(link.c_str(), c.owner, c.owner) != 0) {
+        if (lchown(link.c_str(), c.linkOwner, c.linkOwner) != 0 || lchown(up.c_str(), c.upOwner, c.upOwner) != 0) {
             rmdir(real.c_str());
             GTEST_SKIP() << "cannot give a link to another user here (not root)";
         }
@@ -256,6 +276,61 @@ TEST_F(SetCommandTest, ReportFolderNamedThroughALinkOfAnotherUserIsRefused)
         }
     }
     rmdir(real.c_str());
+}
+
+// A disk that fills up while a report is written (a file size limit here):
+// the previous report stays, the failure is printed and is the result.
+TEST_F(SetCommandTest, AWriteThatFailsLeavesThePreviousReportAndSaysSo)
+{
+    for (FakeTransport *transport : transports) {
+        transport->answers.push_back(FakeTransport::Reply(SysInfoBody()));
+        transport->repeatLast = true;
+        transport->acceptChanges = true;
+    }
+    int result = -1;
+    Run("set savecfg path=" + dir, result);
+    ASSERT_EQ(result, 0);
+    const std::string good = Slurp(dir + "/Controller01.txt");
+    constexpr rlim_t kLimit = 1024;
+    ASSERT_GT(good.size(), kLimit);
+    ASSERT_EQ(unlink((dir + "/Controller02.txt").c_str()), 0);
+
+    // In a child, which alone has the limit; its screen comes back through a pipe.
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        const rlimit limit{kLimit, kLimit};
+        signal(SIGXFSZ, SIG_IGN);  // as a full disk: the write fails, nothing is killed
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(200);
+        }
+        std::string text;
+        {
+            OutputCapture capture;
+            result = shell.cmdParser(("set savecfg path=" + dir).c_str());
+            text = capture.Text();
+        }
+        const bool sent = write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        _exit(sent ? result : 201);
+    }
+    close(channel[1]);
+    std::string output;
+    char buffer[512];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string failed = "Message: Please Wait...\nGuiErrMsg<0x04>: Failed To Write To Media.\n";
+    EXPECT_EQ(output, failed + failed);
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_EQ(Slurp(dir + "/Controller01.txt"), good);
+    EXPECT_EQ(Files(dir), std::vector<std::string>{"Controller01.txt"});  // no cut report, no temporary
 }
 
 TEST_F(SetCommandTest, AControllerThatStopsAnsweringLeavesThePreviousReport)

@@ -260,3 +260,59 @@ TEST(SimFailDrive, AVolumeSetFailsWhenItsLevelCannotCoverTheMissingMembers)
     SimFailDrive(model, {0, 1});
     EXPECT_EQ(model.events.Size(), events);
 }
+
+// Every reply carries the controller's answer time for its kind of request:
+// S.M.A.R.T. reads the slowest, changes (as the command table tells them, a
+// memory channel write but not a read) slower than reads; --answer-us gives
+// one time for all, and a fault's delay comes on top.
+TEST_F(EngineTest, RepliesCarryTheAnswerTimeOfTheirKind)
+{
+    sSimAnswerTimes times;
+    times.infoUs = 11;
+    times.smartUs = 22;
+    times.changeUs = 33;
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> request;
+        uint32_t answerUs;
+    };
+    const std::vector<uint8_t> setupRead = [] {
+        std::vector<uint8_t> params = SetupWrite(SF_BEEPER, 0);
+        params[9] = MC_READ_SETUP_PAGE;
+        return params;
+    }();
+    const Case cases[] = {
+        {"system information", Request(ORV_CMD_SYSINFO), 11},
+        {"drive information", Request(ORV_CMD_DRIVE_INFO, {0}), 11},
+        {"unknown command", Request(0x7F), 11},
+        {"S.M.A.R.T. data", Request(ORV_CMD_SMART, {0}), 22},
+        {"setup page read", Request(ORV_CMD_MEMORY_CHANNEL, setupRead), 11},
+        {"setup page write", Request(ORV_CMD_MEMORY_CHANNEL, SetupWrite(SF_BEEPER, 0)), 33},
+        {"beeper setting", Request(ORV_CMD_SET_BEEPER, {1}), 33},
+    };
+    CSimEngine engine(model);
+    EXPECT_EQ(engine.AnswerTimes(), sSimAnswerTimes{});
+    engine.SetAnswerTimes(times);
+    for (const Case &c : cases) {
+        const sSimReply reply = engine.Process(c.request);
+        ASSERT_FALSE(reply.frame.empty()) << c.what;
+        EXPECT_EQ(reply.answerUs, c.answerUs) << c.what;
+        EXPECT_EQ(reply.HoldMicros(), c.answerUs) << c.what;
+    }
+
+    std::vector<const char *> argv = {"--answer-us", "250", "--delay", "3"};
+    sSimOptions options;
+    std::string error;
+    ASSERT_TRUE(SimParseOptions(static_cast<int>(argv.size()), const_cast<char **>(argv.data()), options, error));
+    ASSERT_EQ(options.answerUs, 250u);
+    CSimEngine overridden(model, options.faults);
+    overridden.SetAnswerTimes(sSimAnswerTimes::All(*options.answerUs));
+    for (const Case &c : cases) {
+        EXPECT_EQ(overridden.Process(c.request).HoldMicros(), 3250u) << c.what;
+    }
+    for (const char *bad : {"-1", "600000001", "fast", ""}) {
+        std::vector<const char *> words = {"--answer-us", bad};
+        sSimOptions refused;
+        EXPECT_FALSE(SimParseOptions(2, const_cast<char **>(words.data()), refused, error)) << bad;
+    }
+}

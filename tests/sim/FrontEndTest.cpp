@@ -1,12 +1,15 @@
-// What the front ends share: cutting a byte stream into request frames, and
-// cutting a reply into datagrams.
+// What the front ends share: cutting a byte stream into request frames,
+// cutting a reply into datagrams, and holding replies for the answer time.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "sim/engine/SimFrameAssembler.h"
+#include "sim/front/SimPtyServer.h"
 #include "sim/front/SimUdpServer.h"
 #include "tests/sim/SimTestSupport.h"
 
@@ -98,6 +101,7 @@ TEST(UdpServerTest, HalfReceivedRequestsFromManySendersAreBounded)
     CSimController model;
     LoadProfile("sata", model);
     CSimEngine engine(model);
+    engine.SetAnswerTimes(sSimAnswerTimes::All(0));
     CSimUdpServer server;
     std::string error;
     ASSERT_TRUE(server.Open("127.0.0.1", 0, error)) << error;
@@ -127,4 +131,64 @@ TEST(UdpServerTest, HalfReceivedRequestsFromManySendersAreBounded)
     uint8_t reply[2048];
     EXPECT_GT(recv(fd, reply, sizeof(reply), MSG_DONTWAIT), 0);
     close(fd);
+}
+
+// Both front ends hold a reply back for the controller's answer time (and
+// ask their loop to wait); a controller that answers at once has its reply
+// sent by the next SendDue.
+TEST(FrontEndAnswerTime, RepliesAreHeldForTheAnswerTime)
+{
+    constexpr uint32_t kLongUs = 10000000;
+    CSimController model;
+    LoadProfile("sata", model);
+    CSimEngine engine(model);
+    const std::vector<uint8_t> request = Request(ORV_CMD_SYSINFO);
+    uint8_t reply[2048];
+
+    CSimUdpServer udp;
+    std::string error;
+    ASSERT_TRUE(udp.Open("127.0.0.1", 0, error)) << error;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(udp.Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int client = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(client, 0);
+
+    CSimPtyServer pty;
+    ASSERT_TRUE(pty.Open(error)) << error;
+    const int line = open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(line, 0);
+
+    for (const uint32_t answerUs : {kLongUs, 0u}) {
+        SCOPED_TRACE(answerUs);
+        engine.SetAnswerTimes(sSimAnswerTimes::All(answerUs));
+        ASSERT_EQ(
+            sendto(client, request.data(), request.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof(to)),
+            static_cast<ssize_t>(request.size()));
+        udp.Receive(engine);
+        ASSERT_EQ(write(line, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+        pollfd readable = {pty.Descriptor(), POLLIN, 0};
+        ASSERT_EQ(poll(&readable, 1, 5000), 1);
+        pty.OnReadable(engine);
+        udp.SendDue();
+        pty.SendDue();
+        if (answerUs == kLongUs) {
+            // (a loop looks again at least every 200 ms)
+            EXPECT_GT(udp.WaitMicros(), 100000u);
+            EXPECT_GT(pty.WaitMicros(), 100000u);
+            EXPECT_LT(recv(client, reply, sizeof(reply), MSG_DONTWAIT), 0);
+            EXPECT_LT(read(line, reply, sizeof(reply)), 0);
+        } else {
+            EXPECT_GT(recv(client, reply, sizeof(reply), MSG_DONTWAIT), 0);
+            pollfd answered = {line, POLLIN, 0};
+            ASSERT_EQ(poll(&answered, 1, 5000), 1);
+            EXPECT_GT(read(line, reply, sizeof(reply)), 0);
+            // The long one is still held.
+            EXPECT_GT(udp.WaitMicros(), 0u);
+            EXPECT_GT(pty.WaitMicros(), 0u);
+        }
+    }
+    close(line);
+    close(client);
 }

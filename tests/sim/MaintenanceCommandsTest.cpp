@@ -82,10 +82,10 @@ TEST_F(Maintenance, ImageIsCheckedAfterTheLastBlockAndInstalledByTheReset)
 TEST_F(Maintenance, BlocksOutOfOrderEndTheLoad)
 {
     std::vector<uint8_t> image = SimMakeFirmwareImage("ORV-7151", "V1.61", 2000);
-    // Block 1 before block 0; block 0 twice; a short block that is not the last.
+    // Block 1 before block 0; block 2 after block 0; a short block that is not the last.
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, Block(1, false, image)).status, GUI_FIRMWARE_UPDATE_FAILED);
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, Block(0, false, image)).status, GUI_OK);
-    EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, Block(0, false, image)).status, GUI_FIRMWARE_UPDATE_FAILED);
+    EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, Block(2, false, image)).status, GUI_FIRMWARE_UPDATE_FAILED);
     std::vector<uint8_t> shortBlock = Block(0, false, image);
     shortBlock.erase(shortBlock.begin() + 20);
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, shortBlock).status, GUI_FIRMWARE_UPDATE_FAILED);
@@ -93,6 +93,23 @@ TEST_F(Maintenance, BlocksOutOfOrderEndTheLoad)
     EXPECT_EQ(Load(engine, image), GUI_OK);
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, Block(3, true, image)).status, GUI_FIRMWARE_UPDATE_FAILED);
     // A failed load leaves the verified image waiting for the reset.
+    EXPECT_EQ(model.pendingFirmware, "V1.61");
+}
+
+// A load cut off halfway (its sender killed) is dropped by the next block 0:
+// the next image loads whole and is the one installed, not a mix of both.
+TEST_F(Maintenance, BlockZeroStartsANewLoadWhateverWasHeld)
+{
+    std::vector<uint8_t> first = SimMakeFirmwareImage("ORV-7151", "V1.61", 4000);
+    std::vector<uint8_t> second = SimMakeFirmwareImage("ORV-7151", "V1.62", 3000);
+    for (int b = 0; b < 5; ++b) {
+        ASSERT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, Block(b, false, first)).status, GUI_OK) << b;
+    }
+    EXPECT_EQ(Load(engine, second), GUI_OK);
+    EXPECT_EQ(model.pendingFirmware, "V1.62");
+    // Block 0 once more in the middle of a load starts it again, too.
+    ASSERT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, Block(0, false, first)).status, GUI_OK);
+    EXPECT_EQ(Load(engine, first), GUI_OK);
     EXPECT_EQ(model.pendingFirmware, "V1.61");
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim/host/SimUnit.h"
 #include "tests/sim/SimTestSupport.h"
 #include "wire/records/InfoRecords.h"
 
@@ -161,4 +162,52 @@ TEST_F(ProfileTest, VolumesArePlacedOneAfterAnother)
     EXPECT_EQ(stripe.memberSectors, 19531264u);
     EXPECT_EQ(model.raidSets[0].volumes, (std::vector<int>{0, 1}));
     EXPECT_EQ(model.raidSets[0].name, "Pair");
+}
+
+// A profile's [answer] section gives the controller's answer times by kind
+// (each missing key keeps its default); a bad one is refused like any other
+// value. They are read again from the profile for a controller whose state
+// file exists, since the state does not hold them.
+TEST_F(ProfileTest, AnswerTimesComeFromTheProfile)
+{
+    struct {
+        const char *why;
+        std::string section;
+        bool accepted;
+        sSimAnswerTimes expected;
+    } cases[] = {
+        {"none", "", true, sSimAnswerTimes{}},
+        {"all", "[answer]\ninfo_us=0\nsmart_us=50000\nchange_us=7000\n", true, {0, 50000, 7000}},
+        {"only S.M.A.R.T.", "[answer]\nsmart_us=9\n", true, {sSimAnswerTimes{}.infoUs, 9, sSimAnswerTimes{}.changeUs}},
+        {"the longest", "[answer]\ninfo_us=600000000\n", true, {600000000, 2000, 1000}},
+        {"too long", "[answer]\ninfo_us=600000001\n", false, {}},
+        {"no number", "[answer]\nchange_us=slow\n", false, {}},
+        {"misspelt key", "[answer]\nsmart=9\n", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string path = Write(kBase + c.section);
+        CSimController model;
+        sSimAnswerTimes loaded = sSimAnswerTimes::All(12345);
+        std::string error;
+        EXPECT_EQ(SimLoadProfile(path, model, error, &loaded), c.accepted) << error;
+        sSimAnswerTimes alone = sSimAnswerTimes::All(12345);
+        // The answer times alone do not judge the rest of the file.
+        const bool misspelt = c.section.find("smart=") != std::string::npos;
+        EXPECT_EQ(SimLoadAnswerTimes(path, alone, error), c.accepted || misspelt) << error;
+        if (c.accepted) {
+            EXPECT_EQ(loaded, c.expected);
+            EXPECT_EQ(alone, c.expected);
+        }
+    }
+
+    // A controller from its state file takes its profile's answer times again.
+    const std::string profile = Write(kBase + std::string("[answer]\ninfo_us=5\nsmart_us=6\nchange_us=7\n"));
+    const std::string state = (dir / "unit.state").string();
+    for (int run = 0; run < 2; ++run) {
+        CSimUnit unit;
+        std::string error;
+        ASSERT_TRUE(unit.Load(profile, state, error)) << error;
+        EXPECT_EQ(unit.Engine().AnswerTimes(), (sSimAnswerTimes{5, 6, 7})) << run;
+    }
 }

@@ -76,7 +76,7 @@ public:
     int AddInband(const std::string &name, sSimFaultOptions faults = {})
     {
         CSimUnit &unit = Unit(name, "sata", faults);
-        return host.AddDevice(std::make_unique<CSimInbandDevice>(unit, CSimInbandDevice::DeviceEntry(3)));
+        return host.AddDevice(std::make_unique<CSimInbandDevice>(unit, CSimInbandDevice::DeviceEntry(3), clock));
     }
     int AddPlain(const sSG_DEVICE_ENTRY &entry, const std::string &vendor, const std::string &product)
     {

@@ -180,4 +180,54 @@ TEST_F(SimHostTest, SilentInbandControllerFailsTheRequest)
     EXPECT_EQ(result, IF_SGIO_FAILED);
 }
 
+// A controller that takes time to answer, on the host's (virtual) clock: behind
+// the driver the exchange takes the reply soon after it is there; an in-band
+// request completes when the controller has answered, or times out when it
+// would answer after the request's limit; a streamed in-band reply reads as
+// zeros until it is there.
+TEST_F(SimHostTest, RepliesComeAfterTheControllersAnswerTimeOnEveryPath)
+{
+    constexpr uint64_t kAnswerUs = 5000;
+    const int driver = bench.AddDriverController("ORV-9001");
+    bench.units.back()->Engine().SetAnswerTimes(sSimAnswerTimes::All(kAnswerUs));
+    const int inband = bench.AddInband("ORV-9002");
+    bench.units.back()->Engine().SetAnswerTimes(sSimAnswerTimes::All(kAnswerUs));
+    const std::string get = "GET / HTTP/1.0\r\n\r\n";
+    struct Case {
+        const char *what;
+        int device;
+        Bytes request;
+        bool exact;  // an in-band read or write takes the answer time itself
+    };
+    const Case cases[] = {
+        {"driver, system information", driver, Request(0x23), false},
+        {"driver, drive information", driver, Request(0x22, {0}), false},
+        {"in-band read", inband, Request(0x23), true},
+        {"in-band write", inband, Request(0x31, {1}), true},
+        {"in-band streamed", inband, Request(0x16, Bytes(get.begin(), get.end())), false},
+    };
+    LinuxPassIoctlInterface passThrough;
+    ASSERT_TRUE(passThrough.init(driver));
+    LinuxSCSIInterface scsi;
+    ASSERT_TRUE(scsi.init(inband));
+    for (const Case &c : cases) {
+        OrvInterface &transport = c.device == driver ? static_cast<OrvInterface &>(passThrough) : scsi;
+        const uint64_t start = bench.virtualHost.NowMicros();
+        int result = 0;
+        const Bytes reply = Exchange(transport, c.request, &result);
+        const uint64_t took = bench.virtualHost.NowMicros() - start;
+        EXPECT_GT(result, 0) << c.what;
+        EXPECT_GE(took, kAnswerUs) << c.what;
+        EXPECT_LE(took, c.exact ? kAnswerUs : kAnswerUs + kAnswerUs / 4) << c.what;
+    }
+
+    // Past the SCSI request's 60 s the in-band request times out, at its limit.
+    bench.units.back()->Engine().SetAnswerTimes(sSimAnswerTimes::All(61000000));
+    const uint64_t start = bench.virtualHost.NowMicros();
+    int result = 0;
+    Exchange(scsi, Request(0x23), &result);
+    EXPECT_EQ(result, IF_SGIO_FAILED);
+    EXPECT_EQ(bench.virtualHost.NowMicros() - start, 60000000u);
+}
+
 }  // namespace

@@ -50,6 +50,7 @@ public:
     }
     int getMTU() override { return nMTU; }
     int getDeviceHandle() override { return -1; }
+    int getReadableHandle() override { return readableHandle; }
     bool requirelock() override
     {
         events.push_back("lock");
@@ -76,6 +77,7 @@ public:
     std::deque<std::vector<unsigned char>> pieces;
     std::vector<std::string> events;
     bool lockAvailable = true;  // false: the host-wide lock was given up
+    int readableHandle = -1;    // a descriptor for the exchange to wait on
     std::vector<int> sendSizes;
     std::vector<unsigned char> sent;
     std::vector<int> recvAsked;

@@ -296,7 +296,7 @@ TEST_F(InbandTest, StreamedRequestWritesEachPieceThenReadsUntilTheReplyIsWhole)
     host.requests.clear();
     ASSERT_EQ(Exchange(request), 3006);
     EXPECT_EQ(Reply(3006), frame);
-    EXPECT_EQ(host.sleeps, 2u);
+    EXPECT_EQ(host.sleeps, 1u);  // the first empty read is followed by another at once
 
     const auto writes = host.WithOpcode(0x3B);
     ASSERT_EQ(writes.size(), 2u);
@@ -329,7 +329,7 @@ TEST_F(InbandTest, SilentStreamedReplyEndsWithTheTimeOut)
 {
     ASSERT_TRUE(transport.init(0));
     EXPECT_EQ(Exchange(Request(0x16, Bytes(10, 'G'))), IF_REPLY_TIMEOUT);
-    EXPECT_EQ(host.sleeps, 6001u);
+    EXPECT_EQ(host.now, 60000000u);  // the time allowed, to the microsecond
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(PassIoctlTest, LongRequestGoesOutAsTwoWriteMessagesAndThePiecesOfTheReply
     for (size_t i = 4; i < 8; ++i) {
         ExpectMessage(host.requests[i], ORVMSR_READ_DATA, {});
     }
-    EXPECT_EQ(host.sleeps, 1u);  // the empty poll
+    EXPECT_EQ(host.sleeps, 0u);  // the empty poll right after the request is looked past at once
     EXPECT_EQ(host.events.front(), "lock");
     EXPECT_EQ(host.events.back(), "unlock");
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "lock"), 1);
@@ -228,7 +228,7 @@ TEST_F(PassIoctlTest, RefusedWriteIsRepeatedAndRefusedReadCountsAsEmpty)
     OrvBuildRequest(request.data(), 0x13, nullptr, 0);
     EXPECT_EQ(Exchange(request), 7);
     EXPECT_EQ(host.WithOpcode(0x3B).size(), 2u + 3u);  // two clears, three tries of the write
-    EXPECT_EQ(host.sleeps, 2u);
+    EXPECT_EQ(host.sleeps, 1u);                        // the first retry is at once
 
     _IF_CMD_BLOCK step = {};
     unsigned char buffer[16];

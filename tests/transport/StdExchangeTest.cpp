@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -85,23 +87,147 @@ TEST_F(StdExchangeTest, ShortSendsAdvanceByWhatWasTaken)
     EXPECT_EQ(transport.sendSizes, (std::vector<int>{8, 5, 2}));
 }
 
-struct BudgetCase {
-    uint32_t timeOut;
-    int steps;  // the step at which the exchange gives up
+// An exchange whose steps move nothing, sending or receiving, ends with its
+// status once the time allowed has passed: not before and not later, however
+// many looks that took, the last look at the deadline itself.
+TEST_F(StdExchangeTest, EmptyStepsGiveUpOnceTheTimeAllowedHasPassed)
+{
+    for (const bool sending : {true, false}) {
+        for (const uint32_t timeOut : {60000u, 3000u, 0u}) {
+            COrvVirtualClockHost host;
+            FakeStepTransport transport(host, 1031, ACCUM, MTU);
+            if (sending) {
+                transport.onSend = [](_IF_CMD_BLOCK *) { return 0; };
+            }
+            _IF_CMD_BLOCK block = Block(timeOut, request);
+            EXPECT_EQ(transport.syncSend(&block), sending ? IF_SEND_TIMEOUT : IF_REPLY_TIMEOUT) << timeOut;
+            EXPECT_EQ(host.NowMicros(), timeOut * 1000ull) << timeOut;
+            // A sleep between looks, but for one look again at once.
+            const size_t looks = sending ? transport.sendSizes.size() : static_cast<size_t>(transport.recvCount);
+            EXPECT_EQ(looks, host.GetSleepCount() + (timeOut == 0 ? 1 : 2)) << timeOut;
+            EXPECT_EQ(transport.recvCount == 0, sending) << timeOut;
+        }
+    }
+}
+
+// A reply whose pieces arrive one after another on the virtual clock, each a
+// given time after the one before was taken (the first after the request).
+struct TimedPiece {
+    uint64_t afterMicros;
+    size_t bytes;
 };
 
-TEST_F(StdExchangeTest, EmptySendStepsGiveUpAfterBudgetPlusOne)
+struct ArrivalCase {
+    const char *name;
+    std::vector<TimedPiece> pieces;
+    uint64_t allowedLateMicros;  // how long after the last piece arrived the reply may be taken
+};
+
+// Between empty looks the exchange waits a little, longer the longer it has
+// waited (an eighth of it, from 50 us up to 10 ms): a reply is taken soon after
+// it arrives, however long the controller took, and after data moved the
+// waits start short again.
+TEST_F(StdExchangeTest, ReplyIsTakenSoonAfterItArrives)
 {
-    for (const BudgetCase &c : {BudgetCase{60000, 6001}, BudgetCase{3000, 301}, BudgetCase{0, 1}}) {
+    const ArrivalCase cases[] = {
+        {"at once", {{0, 26}}, 0},
+        {"after 30 us", {{30, 26}}, 50},
+        {"after 1 ms", {{1000, 26}}, 125},
+        {"after 5 ms", {{5000, 26}}, 625},
+        {"after 2 s", {{2000000, 26}}, 10000},
+        {"after 59.99 s", {{59990000, 26}}, 10000},
+        {"half after 30 s, the rest 1 ms later", {{30000000, 13}, {1000, 13}}, 125},
+        {"in pieces 300 us apart", {{300, 5}, {300, 5}, {300, 5}, {300, 11}}, 50},
+    };
+    const std::vector<unsigned char> frame = Frame(20);
+    for (const ArrivalCase &c : cases) {
         COrvVirtualClockHost host;
         FakeStepTransport transport(host, 1031, ACCUM, MTU);
-        transport.onSend = [](_IF_CMD_BLOCK *) { return 0; };
-        _IF_CMD_BLOCK block = Block(c.timeOut, request);
-        EXPECT_EQ(transport.syncSend(&block), IF_SEND_TIMEOUT) << c.timeOut;
-        EXPECT_EQ(static_cast<int>(transport.sendSizes.size()), c.steps) << c.timeOut;
-        EXPECT_EQ(host.GetSleepCount(), static_cast<uint64_t>(c.steps)) << c.timeOut;
-        EXPECT_EQ(transport.recvCount, 0);
+        size_t next = 0;
+        size_t given = 0;
+        uint64_t arrives = c.pieces[0].afterMicros;
+        transport.onRecv = [&](_IF_CMD_BLOCK *step) {
+            if (next == c.pieces.size() || host.NowMicros() < arrives) {
+                return 0;
+            }
+            const size_t count = c.pieces[next].bytes;
+            std::memcpy(step->pRecvBuf, frame.data() + given, count);
+            given += count;
+            if (++next < c.pieces.size()) {
+                arrives = host.NowMicros() + c.pieces[next].afterMicros;
+            }
+            return static_cast<int>(count);
+        };
+        _IF_CMD_BLOCK block = Block(60000, request);
+        EXPECT_EQ(transport.syncSend(&block), 26) << c.name;
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), reply.begin())) << c.name;
+        EXPECT_EQ(next, c.pieces.size()) << c.name;
+        EXPECT_LE(host.NowMicros() - arrives, c.allowedLateMicros) << c.name;
     }
+}
+
+// A controller silent for the whole minute is looked at hardly more often
+// than every 10 ms (6000 looks): the short waits are only at the start.
+TEST_F(StdExchangeTest, SilentControllerIsLookedAtAboutEvery10ms)
+{
+    FakeStepTransport transport(clock, 1031, ACCUM, MTU);
+    _IF_CMD_BLOCK block = Block(60000, request);
+    EXPECT_EQ(transport.syncSend(&block), IF_REPLY_TIMEOUT);
+    EXPECT_GT(transport.recvCount, 6000);
+    EXPECT_LE(transport.recvCount, 6060);
+}
+
+// A host whose clock never moves (sleeps that take no time): the waits asked
+// for still add up to the time allowed and end the exchange.
+class StoppedClockHost : public COrvVirtualClockHost {
+public:
+    void Sleep(unsigned int microseconds) override { asked += microseconds; }
+    uint64_t NowMicros() override { return 0; }
+    uint64_t asked = 0;
+};
+
+TEST_F(StdExchangeTest, ExchangeEndsEvenWhenTheClockStandsStill)
+{
+    StoppedClockHost host;
+    FakeStepTransport transport(host, 1031, ACCUM, MTU);
+    _IF_CMD_BLOCK block = Block(3000, request);
+    EXPECT_EQ(transport.syncSend(&block), IF_REPLY_TIMEOUT);
+    EXPECT_EQ(host.asked, 3000000u);
+    EXPECT_LT(transport.recvCount, 400);
+}
+
+// On a medium that tells when bytes arrive the exchange waits on its
+// descriptor for the whole time left instead of looking again and again; a
+// descriptor that says it is readable while the steps find nothing (a line
+// that hung up) is not spun on.
+TEST_F(StdExchangeTest, ExchangeWaitsOnTheReadableDescriptor)
+{
+    int line[2];
+    ASSERT_EQ(pipe(line), 0);
+    {
+        COrvVirtualClockHost host;
+        FakeStepTransport silent(host, 1031, ACCUM, MTU);
+        silent.readableHandle = line[0];
+        _IF_CMD_BLOCK block = Block(60000, request);
+        EXPECT_EQ(silent.syncSend(&block), IF_REPLY_TIMEOUT);
+        EXPECT_EQ(host.NowMicros(), 60000000u);
+        // One wait per second of it (a poll's own overrun grows with its time-out).
+        EXPECT_EQ(host.GetWaitCount(), 60u);
+        EXPECT_EQ(host.GetSleepCount(), 0u);
+        EXPECT_EQ(silent.recvCount, 61);  // before each wait, and at the deadline
+    }
+    ASSERT_EQ(write(line[1], "x", 1), 1);
+    {
+        COrvVirtualClockHost host;
+        FakeStepTransport hungUp(host, 1031, ACCUM, MTU);
+        hungUp.readableHandle = line[0];
+        _IF_CMD_BLOCK block = Block(60000, request);
+        EXPECT_EQ(hungUp.syncSend(&block), IF_REPLY_TIMEOUT);
+        EXPECT_EQ(host.NowMicros(), 60000000u);
+        EXPECT_LE(hungUp.recvCount, 2 * 6060);
+    }
+    close(line[0]);
+    close(line[1]);
 }
 
 TEST_F(StdExchangeTest, FailedSendStepsAreRetriedLikeEmptyOnes)
@@ -113,19 +239,7 @@ TEST_F(StdExchangeTest, FailedSendStepsAreRetriedLikeEmptyOnes)
     _IF_CMD_BLOCK block = Block(60000, request);
     EXPECT_EQ(transport.syncSend(&block), 7);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(clock.GetSleepCount(), 2u);
-}
-
-TEST_F(StdExchangeTest, EmptyReceiveStepsGiveUpAfterBudgetPlusOne)
-{
-    for (const BudgetCase &c : {BudgetCase{60000, 6001}, BudgetCase{3000, 301}, BudgetCase{0, 1}}) {
-        COrvVirtualClockHost host;
-        FakeStepTransport transport(host, 1031, ACCUM, MTU);
-        _IF_CMD_BLOCK block = Block(c.timeOut, request);
-        EXPECT_EQ(transport.syncSend(&block), IF_REPLY_TIMEOUT) << c.timeOut;
-        EXPECT_EQ(transport.recvCount, c.steps) << c.timeOut;
-        EXPECT_EQ(host.GetSleepCount(), static_cast<uint64_t>(c.steps)) << c.timeOut;
-    }
+    EXPECT_EQ(clock.GetSleepCount(), 1u);  // the first retry is at once
 }
 
 TEST_F(StdExchangeTest, EmptyRequestGoesStraightToReceiving)

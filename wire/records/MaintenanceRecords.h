@@ -16,6 +16,8 @@ static_assert(std::endian::native == std::endian::little);
 constexpr int ORV_FIRMWARE_BLOCK_SIZE = 512;
 constexpr int ORV_FIRMWARE_MAX_BLOCKS = 0x8000;
 constexpr uint8_t ORV_FIRMWARE_LAST_BLOCK = 0x80;
+// The largest image a load can number: 16 MiB.
+constexpr int64_t ORV_FIRMWARE_MAX_IMAGE = int64_t{ORV_FIRMWARE_BLOCK_SIZE} * ORV_FIRMWARE_MAX_BLOCKS;
 // Bytes of a block request besides its data: the header and the zero after the data.
 constexpr int ORV_FIRMWARE_BLOCK_OVERHEAD = 14;
 
