@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "snmp/SNMPBERCodec.h"
@@ -11,10 +12,16 @@
 namespace {
 constexpr unsigned char TAG_OBJECT_IDENTIFIER = 0x06;
 
+// The largest sub-identifier an object identifier may hold (RFC 2578: 32 bits).
+constexpr uint64_t kMaxSubIdentifier = 0xFFFFFFFFu;
+// The first encoded sub-identifier joins the first two components (X.690):
+// 2 * 40 plus the largest second component.
+constexpr uint64_t kMaxFirstSubIdentifier = 80 + kMaxSubIdentifier;
+
 // Base 128, most significant group first, bit 7 set on all but the last byte.
-void appendSubIdentifier(uint32_t value, ByteArray *out)
+void appendSubIdentifier(uint64_t value, ByteArray *out)
 {
-    char groups[5];
+    char groups[10];
     int count = 0;
     do {
         groups[count++] = static_cast<char>(value & 0x7F);
@@ -26,16 +33,22 @@ void appendSubIdentifier(uint32_t value, ByteArray *out)
 }
 
 // Reads one sub-identifier starting at pos; the caller guarantees a byte
-// with bit 7 clear ends it within the contents. Kept to 32 bits.
-uint32_t readSubIdentifier(const ByteArray *contents, int &pos)
+// with bit 7 clear ends it within the contents. A value above limit gives
+// nothing: cut to 32 bits it would name another object.
+std::optional<uint64_t> readSubIdentifier(const ByteArray *contents, int &pos, uint64_t limit)
 {
-    uint32_t value = 0;
+    uint64_t value = 0;
+    bool fits = true;
     unsigned char b = 0;
     do {
         b = static_cast<unsigned char>(contents->getArray()[pos++]);
         value = (value << 7) | (b & 0x7F);
+        fits = fits && value <= limit;
+        if (!fits) {
+            value = 0;  // keeps the shifts defined over any number of bytes
+        }
     } while ((b & 0x80) != 0);
-    return value;
+    return fits ? std::optional<uint64_t>(value) : std::nullopt;
 }
 }  // namespace
 
@@ -127,7 +140,7 @@ void SNMPObjectIdentifier::encodeArray(ByteArray *out) const
     // The first two components share one sub-identifier. It is written base
     // 128 like the others: as a single byte, values of 128 and more would
     // carry bit 7 and be misread as a continued sub-identifier.
-    uint32_t first = static_cast<uint32_t>(m_digits[0]) * 40u;
+    uint64_t first = static_cast<uint64_t>(static_cast<uint32_t>(m_digits[0])) * 40u;
     if (count >= 2) {
         first += static_cast<uint32_t>(m_digits[1]);
     }
@@ -157,10 +170,19 @@ void SNMPObjectIdentifier::extractFromBEREncoding(const ByteArray *contents)
     int pos = 0;
     // The first components can only be 0, 1 or 2; 2 takes every value from
     // 80 up, so that 2.40 and beyond come back unchanged.
-    const uint32_t first = readSubIdentifier(contents, pos);
-    m_digits.append(static_cast<int>(first < 80 ? first / 40 : 2));
-    m_digits.append(static_cast<int>(first < 80 ? first % 40 : first - 80));
+    const std::optional<uint64_t> first = readSubIdentifier(contents, pos, kMaxFirstSubIdentifier);
+    if (!first) {
+        return;
+    }
+    m_digits.append(static_cast<int>(*first < 80 ? *first / 40 : 2));
+    m_digits.append(static_cast<int>(static_cast<uint32_t>(*first < 80 ? *first % 40 : *first - 80)));
     for (int i = 1; i < subIdentifiers; ++i) {
-        m_digits.append(static_cast<int>(readSubIdentifier(contents, pos)));
+        const std::optional<uint64_t> next = readSubIdentifier(contents, pos, kMaxSubIdentifier);
+        if (!next) {
+            // A component over 32 bits: the identifier is left out whole.
+            m_digits.empty();
+            return;
+        }
+        m_digits.append(static_cast<int>(static_cast<uint32_t>(*next)));
     }
 }

@@ -11,7 +11,8 @@ public:
     // Dotted (or blank-separated) decimal text such as "1.3.6.1.2.1.1.1.0".
     explicit SNMPObjectIdentifier(const char *digits);
     explicit SNMPObjectIdentifier(const IntArray *components);
-    // Decodes TLV contents.
+    // Decodes TLV contents. An encoding with a component over 32 bits gives
+    // no components at all, like one whose sub-identifiers never finish.
     explicit SNMPObjectIdentifier(const ByteArray *contents);
 
     // Replaces the components with those of the text: each dot- or

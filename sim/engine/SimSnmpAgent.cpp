@@ -174,6 +174,9 @@ Bytes Raw(const SNMPTLV &tlv)
 
 struct Binding {
     Oid oid;
+    // False for an identifier that names no object at all: one with a
+    // component over 2^32-1 (cut to 32 bits it would name another object).
+    bool named = true;
     Bytes raw;  // the pair as it came, for answers that echo it
 };
 
@@ -193,6 +196,8 @@ std::optional<Binding> ReadBinding(const SNMPTLV &pair)
     for (int i = 0; i < components.getLength(); ++i) {
         binding.oid.push_back(static_cast<uint32_t>(components[i]));
     }
+    // The decoder gives no components for contents it cannot represent.
+    binding.named = components.getLength() > 0;
     binding.raw = Raw(pair);
     return binding;
 }
@@ -279,7 +284,7 @@ std::vector<uint8_t> SimSnmpAnswer(CSimController &model, const uint8_t *message
     }
     Bytes answered;
     for (size_t i = 0; i < bindings.size(); ++i) {
-        const MibObject *object = Find(bindings[i].oid, pdu.tag == PDU_GET_NEXT);
+        const MibObject *object = bindings[i].named ? Find(bindings[i].oid, pdu.tag == PDU_GET_NEXT) : nullptr;
         if (object == nullptr) {
             return Response(community, (*fields)[0], ERROR_NO_SUCH_NAME, static_cast<int>(i + 1), echoed);
         }

@@ -272,9 +272,12 @@ void HttpPiece(CSimController &model, const sSimRequest &request, CSimResponse &
     const std::string bytes(pending.begin(), pending.end());
     sSimHttpRequest parsed;
     const SimHttpState state = SimHttpParse(bytes, parsed);
-    // A piece shorter than a full one is the last of its request.
+    // A piece shorter than a full one is the last of its request. A full one
+    // may be followed by more, so only a request that more bytes could still
+    // complete waits for them: one that is whole, or that no further bytes
+    // can make acceptable, is answered at once.
     const bool last = request.length < static_cast<size_t>(ORV_HTTP_PIECE_MAX);
-    if (state != SimHttpState::Complete && !last) {
+    if (state == SimHttpState::Incomplete && !last) {
         response.Silence();
         return;
     }

@@ -50,9 +50,10 @@ std::string SimHttpResponse(int code, const std::string &body, bool withBody = t
 std::string SimStatusPage(CSimController &model);
 
 // Command 0x16: pieces of one HTTP request. Each piece is added to the
-// request; the server stays silent until the request is whole (or a piece
-// shorter than a full one ends it) and then answers once, in the
-// extended-length frame.
+// request; the server stays silent while more bytes could still complete it
+// (and a piece shorter than a full one has not ended it), and otherwise
+// answers once, in the extended-length frame: the page, or the error a
+// request no further bytes can mend gets at once.
 void SimAddWebCommands(CSimCommandTable &table);
 
 // The reply frame of a web server response: the extended-length form, whose

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/UniqueFd.h"
 #include "sim/model/SimController.h"
 
 // The agent on a UDP port of its own, as on a controller's network port.
@@ -19,10 +20,10 @@ public:
     bool Open(const std::string &address, uint16_t port, std::string &error);
     std::string Address() const;
     uint16_t Port() const;
-    int Descriptor() const { return fd; }
+    int Descriptor() const { return fd.Get(); }
     // Answers the datagram waiting on the socket, if the agent answers it.
     void Receive(CSimController &model);
 
 private:
-    int fd = -1;
+    CUniqueFd fd;
 };

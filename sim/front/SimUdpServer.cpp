@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "transport/OrvListener.h"
+
 namespace {
 constexpr int IDLE_WAIT_MS = 200;
 
@@ -46,46 +48,22 @@ std::vector<std::vector<uint8_t>> SimReplyDatagrams(const sSimReply &reply)
     return datagrams;
 }
 
-CSimUdpServer::~CSimUdpServer()
-{
-    if (fd >= 0) {
-        close(fd);
-    }
-}
+CSimUdpServer::~CSimUdpServer() = default;
 
 bool CSimUdpServer::Open(const std::string &address, uint16_t port, std::string &error)
 {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
-        error = "not an IPv4 address: " + address;
-        return false;
-    }
-    fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0) {
-        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + strerror(errno);
-        return false;
-    }
-    return true;
+    fd.Reset(OrvOpenListener(SOCK_DGRAM, address, port, false, "cannot listen on", error));
+    return fd.Valid();
 }
 
 uint16_t CSimUdpServer::Port() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    return ntohs(local.sin_port);
+    return OrvBoundPort(fd.Get());
 }
 
 std::string CSimUdpServer::Address() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
-    return text;
+    return OrvBoundAddress(fd.Get());
 }
 
 void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
@@ -94,7 +72,7 @@ void CSimUdpServer::Send(const sockaddr_in &to, const sSimReply &reply)
     const size_t piece = PieceBytes(reply);
     for (int copy = 0; copy < reply.copies; copy++) {
         for (size_t at = 0; at < reply.frame.size(); at += piece) {
-            sendto(fd, reply.frame.data() + at, std::min(piece, reply.frame.size() - at), 0,
+            sendto(fd.Get(), reply.frame.data() + at, std::min(piece, reply.frame.size() - at), 0,
                    reinterpret_cast<const sockaddr *>(&to), sizeof(to));
         }
     }
@@ -104,7 +82,7 @@ void CSimUdpServer::ReceiveWithin(CSimEngine &engine, int waitMs)
 {
     if (waitMs != receiveWaitMs) {
         timeval wait = {waitMs / 1000, (waitMs % 1000) * 1000};
-        if (waitMs <= 0 || setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0) {
+        if (waitMs <= 0 || setsockopt(fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0) {
             return;
         }
         receiveWaitMs = waitMs;
@@ -117,7 +95,7 @@ void CSimUdpServer::Receive(CSimEngine &engine)
     uint8_t buffer[65536];
     sockaddr_in from{};
     socklen_t size = sizeof(from);
-    ssize_t n = recvfrom(fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr *>(&from), &size);
+    ssize_t n = recvfrom(fd.Get(), buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr *>(&from), &size);
     if (n <= 0) {
         return;
     }
@@ -180,7 +158,7 @@ void CSimUdpServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
         if (pending.empty()) {
             ReceiveWithin(engine, IDLE_WAIT_MS);
         } else {
-            pollfd watch{fd, POLLIN, 0};
+            pollfd watch{fd.Get(), POLLIN, 0};
             // To the microsecond, so that a short answer time is kept.
             const uint64_t wait = WaitMicros();
             const timespec timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};

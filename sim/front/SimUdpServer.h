@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "sim/engine/SimEngine.h"
 #include "sim/engine/SimFrameAssembler.h"
 
@@ -41,7 +42,7 @@ public:
     // socket to wait on, what to do when it is readable, sending what is
     // due, and the longest wait before a held-back reply is due (in
     // microseconds, and in whole milliseconds rounded up).
-    int Descriptor() const { return fd; }
+    int Descriptor() const { return fd.Get(); }
     void Receive(CSimEngine &engine);
     void SendDue();
     uint64_t WaitMicros() const;
@@ -74,7 +75,7 @@ private:
     };
     void Send(const sockaddr_in &to, const sSimReply &reply);
 
-    int fd = -1;
+    CUniqueFd fd;
     int receiveWaitMs = 0;  // the socket's receive time-out, 0 while none is set
     std::map<std::pair<uint32_t, uint16_t>, Peer> peers;
     std::vector<Pending> pending;  // in due order

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "sim/front/SimWebServerTcp.h"
+#include "transport/OrvListener.h"
 
 namespace {
 uint64_t NowMs()
@@ -33,41 +34,18 @@ CSimWebServer::~CSimWebServer()
 
 bool CSimWebServer::Open(const std::string &address, uint16_t port, std::string &error)
 {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
-        error = "not an IPv4 address: " + address;
-        return false;
-    }
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    int on = 1;
-    if (fd >= 0) {
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    }
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof(local)) != 0 || listen(fd, 16) != 0) {
-        error = "cannot serve HTTP on " + address + ":" + std::to_string(port) + ": " + strerror(errno);
-        return false;
-    }
-    return true;
+    fd = OrvOpenListener(SOCK_STREAM, address, port, true, "cannot serve HTTP on", error);
+    return fd >= 0;
 }
 
 std::string CSimWebServer::Address() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    char text[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &local.sin_addr, text, sizeof(text));
-    return text;
+    return OrvBoundAddress(fd);
 }
 
 uint16_t CSimWebServer::Port() const
 {
-    sockaddr_in local{};
-    socklen_t size = sizeof(local);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&local), &size);
-    return ntohs(local.sin_port);
+    return OrvBoundPort(fd);
 }
 
 void CSimWebServer::Watch(std::vector<pollfd> &watch) const

@@ -1,9 +1,11 @@
 #include "sim/store/SimStateLock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -34,12 +36,7 @@ std::string Describe(pid_t pid)
 
 }  // namespace
 
-CSimStateLock::~CSimStateLock()
-{
-    if (fd >= 0) {
-        close(fd);
-    }
-}
+CSimStateLock::~CSimStateLock() = default;
 
 bool CSimStateLock::HoldAlone(const std::string &statePath, std::string &error)
 {
@@ -54,38 +51,59 @@ bool CSimStateLock::HoldShared(const std::string &statePath, std::string &error)
 bool CSimStateLock::Hold(const std::string &statePath, short type, std::string &error)
 {
     const std::string path = statePath + ".lock";
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+    // Whoever can open the lock file can hold a record lock on it (a read
+    // lock keeps orvsim from starting and every demo change waiting), so it
+    // is this user's alone: created 0600, never through a link, and one
+    // that another user owns or may open is refused, as the library's
+    // controller lock files are. Not blocking: a FIFO in its place is refused, not waited on.
+    fd.Reset(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!fd.Valid()) {
+        error = errno == ELOOP ? "the lock file " + path + " is a symbolic link; not used"
+                               : "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string refusal;
+    struct stat status {};
+    if (fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_uid != geteuid() && status.st_uid != 0)) {
+        refusal = "the lock file " + path + " is not a regular file of this user or root; not used";
+    } else if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned int>(status.st_mode & 07777));
+        refusal = "the lock file " + path + " is open to other users (mode " + mode + "); not used";
+    }
+    if (!refusal.empty()) {
+        error = refusal;
+        fd.Reset();
         return false;
     }
     struct flock lock = Range(type, OWNER_BYTE);
-    if (fcntl(fd, F_SETLK, &lock) == 0) {
+    if (fcntl(fd.Get(), F_SETLK, &lock) == 0) {
         return true;
     }
     const int failure = errno;
     struct flock holder = Range(type, OWNER_BYTE);
-    if ((failure == EAGAIN || failure == EACCES) && fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK) {
+    if ((failure == EAGAIN || failure == EACCES) && fcntl(fd.Get(), F_GETLK, &holder) == 0 &&
+        holder.l_type != F_UNLCK) {
         error = "the state file " + statePath + " is in use by " + Describe(holder.l_pid);
     } else {
         error = "cannot lock " + path + ": " + std::strerror(failure);
     }
-    close(fd);
-    fd = -1;
+    fd.Reset();
     return false;
 }
 
 void CSimStateLock::BeginChange()
 {
     struct flock lock = Range(F_WRLCK, CHANGE_BYTE);
-    while (fd >= 0 && fcntl(fd, F_SETLKW, &lock) != 0 && errno == EINTR) {
+    while (fd.Valid() && fcntl(fd.Get(), F_SETLKW, &lock) != 0 && errno == EINTR) {
     }
 }
 
 void CSimStateLock::EndChange()
 {
     struct flock lock = Range(F_UNLCK, CHANGE_BYTE);
-    if (fd >= 0) {
-        fcntl(fd, F_SETLK, &lock);
+    if (fd.Valid()) {
+        fcntl(fd.Get(), F_SETLK, &lock);
     }
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "base/UniqueFd.h"
+
 class CSimStateLock {
 public:
     CSimStateLock() = default;
@@ -31,7 +33,7 @@ public:
 private:
     bool Hold(const std::string &statePath, short type, std::string &error);
 
-    int fd = -1;
+    CUniqueFd fd;
 };
 
 // Takes a change turn for its lifetime (nothing without a lock).

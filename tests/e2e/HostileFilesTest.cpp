@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -127,6 +128,75 @@ TEST_F(HostileFilesTest, LockFileOfAnotherUserALinkOrOpenToAllIsNotUsed)
         EXPECT_EQ(after.st_size, before.st_size);
         EXPECT_NE(access(target.c_str(), F_OK), 0) << "the link was followed";
     }
+}
+
+// The lock file beside a state file ("<state>.lock"): whoever can open it can
+// hold a record lock on it and so keep orvsim from starting or every change
+// of orvcli-demo waiting. orvsim and orvcli-demo create it 0600 and refuse
+// one that is a link, another user's, or open to other users, leaving it as
+// it was. (orvsim runs under timeout: one that starts serves until stopped.)
+TEST_F(HostileFilesTest, StateLockFileALinkAnotherUsersOrOpenToOthersIsRefused)
+{
+    const std::string simState = dir + "/sim.state";
+    const std::string demoFolder = dir + "/demo";
+    ASSERT_EQ(mkdir(demoFolder.c_str(), 0700), 0);
+    const std::string target = dir + "/target";
+    const struct {
+        std::string lock;
+        std::string prefix;  // of the message
+        std::function<ProcessResult()> run;
+    } programs[] = {
+        {simState + ".lock", "orvsim: ",
+         [&] {
+             return RunProcess("/usr/bin/timeout", {"10", ORVSIM_PATH, "--state", simState, "--listen", "127.0.0.1:0"});
+         }},
+        {demoFolder + "/controller01-sata.state.lock", "orvcli-demo: controller 1: ",
+         [&] {
+             return Demo(demoFolder, {"sys", "info"}, {"ORVCLI_DEMO_PROFILES=sata"});
+         }},
+    };
+    const struct {
+        const char *what;
+        mode_t mode;
+        std::string message;
+    } cases[] = {
+        {"link", 0, "is a symbolic link; not used"},
+        {"readable by all", 0644, "is open to other users (mode 0644); not used"},
+        {"open to the group", 0660, "is open to other users (mode 0660); not used"},
+        {"another user's", 0600, "is not a regular file of this user or root; not used"},
+    };
+    for (const auto &program : programs) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(program.prefix + c.what);
+            unlink(program.lock.c_str());
+            const std::string what = c.what;
+            if (what == "link") {
+                ASSERT_EQ(symlink(target.c_str(), program.lock.c_str()), 0);
+            } else {
+                Spill(program.lock, "");
+                ASSERT_EQ(chmod(program.lock.c_str(), c.mode), 0);
+                if (what == "another user's" && chown(program.lock.c_str(), 65534, 65534) != 0) {
+                    continue;  // not root here: no other user to give it to
+                }
+            }
+            struct stat before = {};
+            ASSERT_EQ(lstat(program.lock.c_str(), &before), 0);
+            const ProcessResult result = program.run();
+            EXPECT_EQ(result.errors, program.prefix + "the lock file " + program.lock + " " + c.message + "\n");
+            EXPECT_EQ(result.exitStatus, 2);
+            struct stat after = {};
+            ASSERT_EQ(lstat(program.lock.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_NE(access(target.c_str(), F_OK), 0) << "the link was followed";
+        }
+    }
+    // Made afresh, the lock file is the user's alone.
+    unlink(programs[1].lock.c_str());
+    EXPECT_EQ(programs[1].run().exitStatus, 0);
+    struct stat made = {};
+    ASSERT_EQ(stat(programs[1].lock.c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0600u);
 }
 
 // orvsim's --state file and orvcli-demo's state folder: a file that cannot be

@@ -75,6 +75,7 @@ Bytes Message(const std::string &community, uint8_t pdu, const std::vector<std::
 const std::string kSysName = "2B 06 01 02 01 01 05 00";
 const std::string kSysUpTime = "2B 06 01 02 01 01 03 00";
 const std::string kSysServices = "2B 06 01 02 01 01 07 00";
+const std::string kOver32Bits = "2B 06 01 02 01 01 90 80 80 80 01 00";  // 1.3.6.1.2.1.1.4294967297.0
 
 class AgentTest : public ::testing::Test {
 protected:
@@ -130,6 +131,11 @@ TEST_F(AgentTest, ErrorsNameTheBindingAndEchoTheRequest)
         {"get-next past the group", 0xA1, {kSysServices}, "02 01 02 02 01 01"},
         {"get of an unknown second object", 0xA0, {kSysName, "2B 06 01 02 01 01 09 00"}, "02 01 02 02 01 02"},
         {"set of a read-only object", 0xA3, {kSysName}, "02 01 02 02 01 01"},
+        // A component over 2^32-1 names no object; cut to 32 bits 4294967297 would be sysDescr's 1.
+        {"get of a component over 32 bits", 0xA0, {kOver32Bits}, "02 01 02 02 01 01"},
+        {"get-next of a component over 32 bits", 0xA1, {kOver32Bits}, "02 01 02 02 01 01"},
+        {"get-next of one over 32 bits below the group", 0xA1, {"2B 06 01 02 01 90 80 80 80 00"}, "02 01 02 02 01 01"},
+        {"get of a good object, then one over 32 bits", 0xA0, {kSysName, kOver32Bits}, "02 01 02 02 01 02"},
     };
     for (const Case &c : cases) {
         const Bytes request = Message("public", c.pdu, c.oids);
@@ -237,6 +243,43 @@ std::string Unframe(const Bytes &frame)
     EXPECT_EQ(frame.size(), n + 6);
     EXPECT_EQ(frame.back(), CalCheckSum(const_cast<uint8_t *>(frame.data()), static_cast<int>(frame.size())));
     return "HTTP" + std::string(frame.begin() + 9, frame.end() - 1);
+}
+
+// A full piece does not end a request, so the server waits for more while
+// more could complete it; a request no further bytes can mend, or a whole
+// one, is answered at once whatever its length.
+TEST_F(AgentTest, FullPiecesOfARequestThatCannotBeServedAreAnsweredAtOnce)
+{
+    CSimEngine engine(model);
+    const auto padded = [](const std::string &start, size_t length) {
+        return start + "X: " + std::string(length - start.size() - 7, 'p') + "\r\n\r\n";
+    };
+    const struct {
+        std::string request;
+        const char *status;  // nullptr: still waiting for the rest
+    } cases[] = {
+        {padded("GET / HTTP/1.1\r\n", 1024), "HTTP/1.1 400 Bad Request"},  // no Host
+        {padded("GET / HTTP/1.1\r\n", 2048), "HTTP/1.1 400 Bad Request"},
+        {padded("GET / HTTP/2.0\r\nHost: orv\r\n", 1024), "HTTP/1.1 505 HTTP Version Not Supported"},
+        {padded("GET / HTTP/1.1\r\nHost: orv\r\n", 1024), "HTTP/1.1 200 OK"},
+        {"GET / HTTP/1.1\r\nX: " + std::string(1024 - 19, 'p'), nullptr},                  // the header section goes on
+        {padded("POST / HTTP/1.1\r\nHost: orv\r\nContent-Length: 5\r\n", 1024), nullptr},  // the body is to come
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(c.request.size() % 1024, 0u);
+        Bytes frame;
+        for (size_t at = 0; at < c.request.size(); at += 1024) {
+            EXPECT_TRUE(frame.empty()) << "answered before the last piece";
+            frame = engine.Process(Request(ORV_CMD_HTTP_PIECE, TextBytes(c.request.substr(at, 1024)))).frame;
+        }
+        if (c.status == nullptr) {
+            EXPECT_TRUE(frame.empty()) << c.request.substr(0, 40);
+            clock.Advance((SIM_HTTP_TIMEOUT_MS + 1) * 1000);  // the next case starts a request of its own
+        } else {
+            ASSERT_FALSE(frame.empty()) << "no answer: " << c.request.substr(0, 40);
+            EXPECT_EQ(Unframe(frame).substr(0, std::string(c.status).size()), c.status) << c.request.substr(0, 40);
+        }
+    }
 }
 
 TEST_F(AgentTest, HttpPiecesAreJoinedAndAnsweredOnce)

@@ -46,6 +46,14 @@ TEST(BerDecode, ObjectsByTag)
         {"06 01 50", "OID 2.0"},
         {"06 03 81 34 03", "OID 2.100.3"},  // first sub-identifier above 127
         {"06 06 2B 8F FF FF FF 7F", "OID 1.3.4294967295"},
+        // A component over 32 bits would name another object when cut: the
+        // identifier is left out whole, wherever the component stands.
+        {"06 0C 2B 06 01 02 01 01 90 80 80 80 01 00", "OID "},  // 1.3.6.1.2.1.1.4294967297.0
+        {"06 06 2B 90 80 80 80 00", "OID "},
+        {"06 0D 2B 81 80 80 80 80 80 80 80 80 80 00 01", "OID "},  // past 64 bits
+        {"06 05 90 80 80 80 4F", "OID 2.4294967295"},              // the first sub-identifier holds 80 more
+        {"06 05 90 80 80 80 50", "OID "},
+        {"06 07 2B 80 80 80 80 80 01", "OID 1.3.1"},  // leading zero groups change no value
         {"05 00", "Null"},
         {"44 02 01 02", "Null"},
         {"30 00", "Sequence 30 { }"},
