@@ -171,7 +171,7 @@ CUniqueFd OpenReportFolder(const std::string &folder)
         pending.insert(pending.begin(), more.begin(), more.end());
         if (text[0] == '/') {
             at.Reset(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            walked = "/";
+            walked.assign(1, '/');  // not a literal: GCC 12 at -O3 misreads that copy as overlong
         }
     }
     return at;
