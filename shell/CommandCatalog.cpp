@@ -59,7 +59,10 @@ std::string ParameterKeys(const char *parameters)
         const size_t start = word.front() == '[' ? 1 : 0;
         const size_t equals = word.find('=');
         if (equals != std::string::npos && equals > start) {
-            keys += (keys.empty() ? "" : " ") + word.substr(start, equals - start + 1);
+            if (!keys.empty()) {
+                keys += ' ';
+            }
+            keys.append(word, start, equals - start + 1);
         }
     }
     return keys;
@@ -209,17 +212,26 @@ std::string ManualParameter(std::string word)
     if (equals != std::string::npos) {
         const std::string value = word.substr(equals + 1);
         if (value.find('|') == std::string::npos) {
-            text += "\\fI" + value + "\\fP";
+            text.append("\\fI").append(value).append("\\fP");
         } else {
             std::istringstream choices(value);
-            std::string separator;
+            // Appends of characters, not of short literals: GCC 12 at -O3 misreads those copies
+            // as overlong.
+            bool first = true;
             for (std::string choice; std::getline(choices, choice, '|');) {
-                text += separator + "\\fB" + choice + "\\fP";
-                separator = "|";
+                if (!first) {
+                    text += '|';
+                }
+                first = false;
+                text.append("\\fB").append(choice).append("\\fP");
             }
         }
     }
-    return optional ? "[" + text + "]" : text;
+    if (optional) {
+        text.insert(0, 1, '[');
+        text += ']';
+    }
+    return text;
 }
 
 std::string ManualEntry(const CatalogEntry &entry)
@@ -231,7 +243,8 @@ std::string ManualEntry(const CatalogEntry &entry)
     text += "\\fP";
     std::istringstream parameters(entry.definition->parameters);
     for (std::string word; parameters >> word;) {
-        text += " " + ManualParameter(word);
+        text += ' ';
+        text += ManualParameter(word);
     }
     return text + "\n" + entry.definition->manual + "\n";
 }

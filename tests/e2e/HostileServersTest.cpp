@@ -87,7 +87,10 @@ using Bytes = std::vector<unsigned char>;
 
 Bytes Tlv(unsigned char tag, const Bytes &contents)
 {
-    Bytes out = {tag};
+    // Room for the whole encoding first: GCC 12 at -O3 misreads the growing copies as overflows.
+    Bytes out;
+    out.reserve(contents.size() + 4);
+    out.push_back(tag);
     if (contents.size() > 127) {
         out.push_back(0x82);
         out.push_back(static_cast<unsigned char>(contents.size() >> 8));
@@ -149,7 +152,8 @@ std::string SnmpOutcome(const std::string &where, const Bytes &request)
         ByteArray text;
         oid->toString(&text);
         if (text.getLength() > 0) {
-            outcome += " " + std::string(text.getArray(), static_cast<size_t>(text.getLength()));
+            outcome += ' ';
+            outcome.append(text.getArray(), static_cast<size_t>(text.getLength()));
         }
     }
     return outcome;
