@@ -118,19 +118,17 @@ public:
 };
 
 // The transport to the rig's controller, opened on the rig's host.
-OrvInterface *OpenTransport(bool serial)
+std::unique_ptr<OrvInterface> OpenTransport(bool serial)
 {
     if (serial) {
-        auto *transport = new LinuxCommInterface();
+        auto transport = std::make_unique<LinuxCommInterface>();
         if (!transport->init(0, 7, 0)) {
-            delete transport;
             return nullptr;
         }
         return transport;
     }
-    auto *transport = new LinuxPassIoctlInterface();
+    auto transport = std::make_unique<LinuxPassIoctlInterface>();
     if (!transport->init(0)) {
-        delete transport;
         return nullptr;
     }
     return transport;
@@ -163,19 +161,19 @@ int Ratios(uint32_t answerUs, int runs)
         Rig rig(serial, {}, answerUs);
         COrvHostScope scope(rig.host);
         CCLI shell;
-        OrvInterface *transport = OpenTransport(serial);
-        if (transport == nullptr) {
+        std::unique_ptr<OrvInterface> transport = OpenTransport(serial);
+        if (!transport) {
             std::fprintf(stderr, "orv_answer_bench: the %s controller was not found\n", serial ? "serial" : "driver");
             return 2;
         }
-        auto *controller = new COrvlibCLI();
+        auto controller = std::make_unique<COrvlibCLI>();
         controller->nSourceType = serial ? SOURCE_COM : SOURCE_PCI;
-        if (controller->OrvInitSession(transport) != 0) {
+        // The session owns the transport from here on.
+        if (controller->OrvInitSession(transport.release()) != 0) {
             std::fprintf(stderr, "orv_answer_bench: the session did not start\n");
-            delete controller;
             return 2;
         }
-        shell.CtrlSet.Append(controller);
+        shell.CtrlSet.Append(controller.release());
         shell.nCurrentUseCtrlNumber = 0;
 
         struct Read {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "base/UniqueFd.h"
 #include "lib/CBaseController.h"
 #include "sim/engine/SimFirmwareImage.h"
 #include "tests/e2e/SimProcess.h"
@@ -41,17 +42,17 @@ SimProcess &Sim()
 }
 
 // A UDP socket bound to an ephemeral loopback port, sending to port.
-int ConnectedSocket(uint16_t port)
+CUniqueFd ConnectedSocket(uint16_t port)
 {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    CUniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval wait{1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0) {
-        return -1;
+    if (!fd || setsockopt(fd.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0 ||
+        connect(fd.Get(), reinterpret_cast<sockaddr *>(&to), sizeof(to)) != 0) {
+        return CUniqueFd();
     }
     return fd;
 }
@@ -62,22 +63,21 @@ class EchoServer {
 public:
     explicit EchoServer(int replyBytes = kReplyFrame)
     {
-        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const CUniqueFd fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof(at);
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof(at)) != 0 ||
-            getsockname(fd, reinterpret_cast<sockaddr *>(&at), &size) != 0) {
+        if (!fd || bind(fd.Get(), reinterpret_cast<sockaddr *>(&at), sizeof(at)) != 0 ||
+            getsockname(fd.Get(), reinterpret_cast<sockaddr *>(&at), &size) != 0) {
             return;
         }
         port = ntohs(at.sin_port);
         pid = fork();
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            Serve(fd, replyBytes);
+            Serve(fd.Get(), replyBytes);
         }
-        close(fd);
     }
     ~EchoServer()
     {
@@ -107,14 +107,13 @@ private:
 void BM_LibraryExchange(benchmark::State &state)
 {
     SimProcess &sim = Sim();
-    auto *transport = new EthernetInterface;
+    auto transport = std::make_unique<EthernetInterface>();
     if (!sim.Running() || !transport->init(sim.Address().c_str(), static_cast<short>(sim.Port()))) {
-        delete transport;
         state.SkipWithError("orvsim does not answer");
         return;
     }
     CBaseController lib;
-    if (lib.OrvInitSession(transport) != ORV_SUCCESS) {
+    if (lib.OrvInitSession(transport.release()) != ORV_SUCCESS) {
         state.SkipWithError("session start failed");
         return;
     }
@@ -132,7 +131,8 @@ void BM_LibraryExchange(benchmark::State &state)
 void BM_RawUdpRoundTrip(benchmark::State &state)
 {
     static EchoServer echo;
-    const int fd = ConnectedSocket(echo.port);
+    const CUniqueFd held = ConnectedSocket(echo.port);
+    const int fd = held.Get();
     unsigned char reply[1500];
     for (auto _ : state) {
         if (send(fd, kRequest, sizeof(kRequest), 0) != sizeof(kRequest) ||
@@ -141,7 +141,6 @@ void BM_RawUdpRoundTrip(benchmark::State &state)
             break;
         }
     }
-    close(fd);
 }
 
 // One 8 MiB image for the sata profile's controller, loaded through the
@@ -149,14 +148,13 @@ void BM_RawUdpRoundTrip(benchmark::State &state)
 void BM_FirmwareLoad(benchmark::State &state)
 {
     SimProcess &sim = Sim();
-    auto *transport = new EthernetInterface;
+    auto transport = std::make_unique<EthernetInterface>();
     if (!sim.Running() || !transport->init(sim.Address().c_str(), static_cast<short>(sim.Port()))) {
-        delete transport;
         state.SkipWithError("orvsim does not answer");
         return;
     }
     CBaseController lib;
-    if (lib.OrvInitSession(transport) != ORV_SUCCESS) {
+    if (lib.OrvInitSession(transport.release()) != ORV_SUCCESS) {
         state.SkipWithError("session start failed");
         return;
     }
@@ -176,7 +174,8 @@ void BM_FirmwareLoad(benchmark::State &state)
 void BM_RawBlockRoundTrip(benchmark::State &state)
 {
     static EchoServer echo(kStatusReplyFrame);
-    const int fd = ConnectedSocket(echo.port);
+    const CUniqueFd held = ConnectedSocket(echo.port);
+    const int fd = held.Get();
     unsigned char request[kBlockRequestFrame] = {};
     unsigned char reply[1500];
     for (auto _ : state) {
@@ -186,14 +185,14 @@ void BM_RawBlockRoundTrip(benchmark::State &state)
             break;
         }
     }
-    close(fd);
 }
 
 // Keeps state.range(0) requests in flight; one iteration is one reply.
 void BM_OrvsimRequestRate(benchmark::State &state)
 {
     SimProcess &sim = Sim();
-    const int fd = sim.Running() ? ConnectedSocket(sim.Port()) : -1;
+    const CUniqueFd held = sim.Running() ? ConnectedSocket(sim.Port()) : CUniqueFd();
+    const int fd = held.Get();
     if (fd < 0) {
         state.SkipWithError("orvsim does not answer");
         return;
@@ -214,7 +213,6 @@ void BM_OrvsimRequestRate(benchmark::State &state)
     for (int i = 0; i < window; ++i) {
         recv(fd, reply, sizeof(reply), 0);
     }
-    close(fd);
     state.counters["requests/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["lost"] = static_cast<double>(lost);

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "tests/e2e/SimProcess.h"
 
 namespace {
@@ -79,9 +80,9 @@ struct Tally {
 std::string HttpExchange(const sockaddr_in &to, const std::string &request, int byteEveryMs,
                          const std::atomic<bool> &stop)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) != 0) {
-        close(fd);
+    const CUniqueFd held(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int fd = held.Get();
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof(to)) != 0) {
         return "";
     }
     if (byteEveryMs > 0) {
@@ -111,7 +112,6 @@ std::string HttpExchange(const sockaddr_in &to, const std::string &request, int 
         }
         answer.append(buffer, static_cast<size_t>(n));
     }
-    close(fd);
     return answer.substr(0, answer.find("\r\n"));
 }
 
@@ -269,7 +269,8 @@ int main(int argc, char **argv)
         clients.emplace_back([&, i] {
             std::mt19937 random(static_cast<unsigned>(1000 + i));
             const bool isBad = i < malformedSnmp;
-            const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            const CUniqueFd held(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+            const int fd = held.Get();
             pause(random);
             for (unsigned char id = 1; !stop; id = static_cast<unsigned char>(id % 100 + 1)) {
                 if (isBad) {
@@ -285,7 +286,6 @@ int main(int argc, char **argv)
                 (isBad ? snmpBad : snmpGood).Add(MsSince(start), status >= 0, status == (isBad ? 2 : 0));
                 pause(random);
             }
-            close(fd);
         });
     }
     std::this_thread::sleep_for(std::chrono::seconds(seconds));

@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include "OrvVersion.h"
+#include "base/UniqueFd.h"
 #include "ini/CIniX.h"
 #include "layout/LayoutRead.h"
 #include "wire/records/ArrayRecords.h"
@@ -39,9 +40,8 @@ public:
         }
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        const int fd = mkstemp(name.data());
-        if (fd >= 0) {
-            close(fd);
+        // The file is made, and closed at once: only its name is used.
+        if (CUniqueFd(mkstemp(name.data()))) {
             path = name.data();
         }
     }

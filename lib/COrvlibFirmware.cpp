@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "base/UniqueFd.h"
 #include "lib/COrvlib.h"
 #include "lib/OrvTrace.h"
 #include "transport/OrvHost.h"
@@ -29,7 +31,8 @@ uint32_t OrvReadImageFile(const char *path, std::vector<char> &image)
     image.clear();
     // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never
     // come; a FIFO, folder or device is refused below before anything is read.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const CUniqueFd file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int fd = file.Get();
     if (fd < 0) {
         return ORV_OPEN_FILE_FAILED;
     }
@@ -68,7 +71,6 @@ uint32_t OrvReadImageFile(const char *path, std::vector<char> &image)
             status = ORV_READ_FAILED;
         }
     }
-    close(fd);
     if (status != ORV_SUCCESS) {
         image.clear();
     }
@@ -192,13 +194,10 @@ uint32_t COrvlib::OrvSetLogo(char *image, int length)
 uint32_t COrvlib::OrvResetController()
 {
     DbgPrint("In COrvlib::OrvResetController");
-    unsigned char *reply = new (std::nothrow) unsigned char[RESET_REPLY_SIZE];
-    if (reply == nullptr) {
+    std::unique_ptr<unsigned char[]> reply(new (std::nothrow) unsigned char[RESET_REPLY_SIZE]);
+    if (!reply) {
         return ORV_ALLOC_FAILED;
     }
     int retLen = 0;
-    const uint32_t status =
-        OrvCmdReadWrite(ORV_CMD_RESET, nullptr, 0, reply, RESET_REPLY_SIZE, retLen, ORV_TIMEOUT_DEFAULT_MS);
-    delete[] reply;
-    return status;
+    return OrvCmdReadWrite(ORV_CMD_RESET, nullptr, 0, reply.get(), RESET_REPLY_SIZE, retLen, ORV_TIMEOUT_DEFAULT_MS);
 }

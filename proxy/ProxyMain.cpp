@@ -14,6 +14,7 @@
 #include <string>
 
 #include "OrvVersion.h"
+#include "base/UniqueFd.h"
 #include "lib/CBaseController.h"
 #include "lib/CControllerSet.h"
 #include "proxy/ProxyOptions.h"
@@ -71,15 +72,15 @@ public:
             error = "--ctrl takes a controller number or an IPv4 address: " + ctrl;
             return false;
         }
-        auto *transport = new EthernetInterface();
+        auto transport = std::make_unique<EthernetInterface>();
         if (!transport->init(endpoint.address.c_str(), static_cast<short>(endpoint.port))) {
-            delete transport;
             error = "no controller answers at " + endpoint.address + ":" + std::to_string(endpoint.port);
             return false;
         }
         owned = std::make_unique<CBaseController>();
         owned->nSourceType = SOURCE_ETHERNET;
-        const uint32_t status = owned->OrvInitSession(transport);
+        // The session owns the transport from here on, started or not.
+        const uint32_t status = owned->OrvInitSession(transport.release());
         if (status != ORV_SUCCESS) {
             error = "the controller at " + ctrl + " does not start a session: " + GetErrorString(status);
             return false;
@@ -130,17 +131,16 @@ int OrvProxyMain(int argc, char **argv)
         std::fprintf(stderr, "orvproxy: %s\n", error.c_str());
         return 1;
     }
-    int snmp = -1;
-    int http = -1;
-    if (options.snmp && (snmp = OrvOpenListener(SOCK_DGRAM, options.snmp->address, options.snmp->port, true,
-                                                "cannot serve on", error)) < 0) {
+    CUniqueFd snmp;
+    CUniqueFd http;
+    if (options.snmp && !(snmp = CUniqueFd(OrvOpenListener(SOCK_DGRAM, options.snmp->address, options.snmp->port, true,
+                                                           "cannot serve on", error)))) {
         std::fprintf(stderr, "orvproxy: snmp: %s\n", error.c_str());
         return 1;
     }
-    if (options.http && (http = OrvOpenListener(SOCK_STREAM, options.http->address, options.http->port, true,
-                                                "cannot serve on", error)) < 0) {
+    if (options.http && !(http = CUniqueFd(OrvOpenListener(SOCK_STREAM, options.http->address, options.http->port, true,
+                                                           "cannot serve on", error)))) {
         std::fprintf(stderr, "orvproxy: http: %s\n", error.c_str());
-        close(snmp);
         return 1;
     }
     struct sigaction action {};
@@ -148,17 +148,17 @@ int OrvProxyMain(int argc, char **argv)
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    if (snmp >= 0) {
-        std::printf("snmp on %s:%u\n", OrvBoundAddress(snmp).c_str(), OrvBoundPort(snmp));
+    if (snmp) {
+        std::printf("snmp on %s:%u\n", OrvBoundAddress(snmp.Get()).c_str(), OrvBoundPort(snmp.Get()));
     }
-    if (http >= 0) {
-        std::printf("http on %s:%u\n", OrvBoundAddress(http).c_str(), OrvBoundPort(http));
+    if (http) {
+        std::printf("http on %s:%u\n", OrvBoundAddress(http.Get()).c_str(), OrvBoundPort(http.Get()));
     }
     std::fflush(stdout);
 
     // Each request is one exchange under the controller's lock in the
     // transport, so other programs on this host interleave with whole requests.
-    CProxyServer server(controller.Get(), snmp, http);
+    CProxyServer server(controller.Get(), snmp.Release(), http.Release());
     server.Run(gStop);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Adding a controller reached over the network by its address, and the port
 // it is reached on.
+#include <memory>
+
 #include "console/CUtility.h"
 #include "shell/CCLI.h"
 #include "transport/EthernetInterface.h"
@@ -19,19 +21,17 @@ bool CCLI::ReadNetworkPort(int argc, char **argv, uint16_t &port)
 
 int CCLI::AddEthernetCtrl(const char *address, uint16_t port)
 {
-    auto *transport = new EthernetInterface();
+    auto transport = std::make_unique<EthernetInterface>();
     if (!transport->init(address, static_cast<short>(port))) {
-        delete transport;
         return 1;
     }
-    auto *controller = new COrvlibCLI();
+    auto controller = std::make_unique<COrvlibCLI>();
     controller->nSourceType = SOURCE_ETHERNET;
-    uint32_t status = controller->OrvInitSession(transport);
+    // The controller object owns the transport from here on and closes it.
+    const uint32_t status = controller->OrvInitSession(transport.release());
     if (status != 0) {
-        // The controller object owns the transport now and closes it.
-        delete controller;
         return static_cast<int>(status);
     }
-    CtrlSet.Append(controller);
+    CtrlSet.Append(controller.release());
     return 0;
 }

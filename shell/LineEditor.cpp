@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "shell/CommandCatalog.h"
 
 namespace {
@@ -227,17 +228,17 @@ void CLineEditor::SaveHistory()
     // Written beside the file and renamed over it, readable by its owner only, so a second
     // shell or a crash never leaves half a file and nobody else reads the commands.
     const std::string temporary = historyPath_ + ".new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    CUniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) {
         return;
     }
-    fchmod(fd, 0600);
-    FILE *file = fdopen(fd, "w");
+    fchmod(fd.Get(), 0600);
+    FILE *file = fdopen(fd.Get(), "w");
     if (file == nullptr) {
-        close(fd);
         unlink(temporary.c_str());
         return;
     }
+    fd.Release();  // the stream closes it now
     HistEvent event;
     const bool written = history(history_, &event, H_SAVE_FP, file) >= 0;
     if (fclose(file) != 0 || !written || rename(temporary.c_str(), historyPath_.c_str()) != 0) {

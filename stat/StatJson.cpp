@@ -1,6 +1,7 @@
 // orvstat json: one document for all controllers.
 #include <cmath>
-#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "stat/StatOutput.h"
@@ -8,378 +9,201 @@
 
 namespace {
 
-class CJsonWriter {
-public:
-    std::string text;
+// Members keep the order they are written in, so the document reads in the
+// same order as the screens and stays the same from one run to the next.
+using Json = nlohmann::ordered_json;
 
-    // Texts follow StatText's rule, so the document is valid UTF-8 whatever
-    // bytes a record held; JSON then needs only quotes and backslashes escaped.
-    void String(const std::string &value)
-    {
-        text += '"';
-        for (char c : StatText(value)) {
-            switch (c) {
-            case '"':
-                text += "\\\"";
-                break;
-            case '\\':
-                text += "\\\\";
-                break;
-            default:
-                text += c;
-            }
-        }
-        text += '"';
-    }
-    void Number(double value)
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.6g", std::isfinite(value) ? value : 0.0);
-        text += buffer;
-    }
-    void Integer(long long value) { text += std::to_string(value); }
-    void Unsigned(unsigned long long value) { text += std::to_string(value); }
-    void Bool(bool value) { text += value ? "true" : "false"; }
-    void Null() { text += "null"; }
+// Texts follow StatText's rule, so the document is valid UTF-8 whatever bytes
+// a record held.
+Json Text(const std::string &value)
+{
+    return StatText(value);
+}
 
-    void Open(char bracket)
-    {
-        text += bracket;
-        first = true;
-    }
-    void Close(char bracket)
-    {
-        text += bracket;
-        first = false;
-    }
-    // Starts a member of an object.
-    void Key(const char *name)
-    {
-        Comma();
-        String(name);
-        text += ':';
-    }
-    // Starts an element of an array.
-    void Item() { Comma(); }
+// A reading that could not be computed is 0 rather than JSON's missing NaN.
+Json Number(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
 
-private:
-    void Comma()
-    {
-        if (!first) {
-            text += ',';
-        }
-        first = false;
-    }
-    bool first = true;
-};
+template <typename T> Json OrNull(const std::optional<T> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
 
-void Slot(CJsonWriter &w, const CStatSlot &where)
+void Slot(Json &into, const CStatSlot &where)
 {
     if (where.enclosure > 0) {
-        w.Key("enclosure");
-        w.Integer(where.enclosure);
+        into["enclosure"] = where.enclosure;
     }
-    w.Key("slot");
-    w.Integer(where.slot);
+    into["slot"] = where.slot;
 }
 
-void RaidSets(CJsonWriter &w, const std::vector<CStatRaidSet> &raidSets)
+Json RaidSets(const std::vector<CStatRaidSet> &raidSets)
 {
-    w.Open('[');
+    Json list = Json::array();
     for (const CStatRaidSet &r : raidSets) {
-        w.Item();
-        w.Open('{');
-        w.Key("number");
-        w.Integer(r.number);
-        w.Key("name");
-        w.String(r.name);
-        w.Key("state");
-        w.String(r.state);
-        w.Key("members");
-        w.Open('[');
+        Json members = Json::array();
         for (const CStatMember &m : r.members) {
-            w.Item();
-            w.Open('{');
-            w.Key("missing");
-            w.Bool(m.missing);
+            Json member = {{"missing", m.missing}};
             if (!m.missing) {
-                Slot(w, m.where);
+                Slot(member, m.where);
             }
-            w.Close('}');
+            members.push_back(std::move(member));
         }
-        w.Close(']');
-        w.Key("capacity_bytes");
-        w.Unsigned(r.capacityBytes);
-        w.Key("free_bytes");
-        w.Unsigned(r.freeBytes);
-        w.Close('}');
+        list.push_back({{"number", r.number},
+                        {"name", Text(r.name)},
+                        {"state", Text(r.state)},
+                        {"members", std::move(members)},
+                        {"capacity_bytes", r.capacityBytes},
+                        {"free_bytes", r.freeBytes}});
     }
-    w.Close(']');
+    return list;
 }
 
-void Volumes(CJsonWriter &w, const std::vector<CStatVolume> &volumes)
+Json Volumes(const std::vector<CStatVolume> &volumes)
 {
-    w.Open('[');
+    Json list = Json::array();
     for (const CStatVolume &v : volumes) {
-        w.Item();
-        w.Open('{');
-        w.Key("number");
-        w.Integer(v.number);
-        w.Key("name");
-        w.String(v.name);
-        w.Key("raid_sets");
-        w.Open('[');
-        for (int r : v.raidSets) {
-            w.Item();
-            w.Integer(r);
-        }
-        w.Close(']');
-        w.Key("level");
-        w.String(v.level);
-        w.Key("capacity_bytes");
-        w.Unsigned(v.capacityBytes);
-        w.Key("stripe_bytes");
-        if (v.stripeBytes) {
-            w.Unsigned(*v.stripeBytes);
-        } else {
-            w.Null();
-        }
-        w.Key("state");
-        w.String(v.state);
-        w.Key("work");
-        w.String(v.work);
-        w.Key("progress_ratio");
-        w.Number(v.progress);
-        w.Key("scsi");
-        w.Open('{');
-        w.Key("channel");
-        w.Integer(v.channel);
-        w.Key("id");
-        w.Integer(v.id);
-        w.Key("lun");
-        w.Integer(v.lun);
-        w.Close('}');
-        w.Close('}');
+        list.push_back({{"number", v.number},
+                        {"name", Text(v.name)},
+                        {"raid_sets", v.raidSets},
+                        {"level", Text(v.level)},
+                        {"capacity_bytes", v.capacityBytes},
+                        {"stripe_bytes", OrNull(v.stripeBytes)},
+                        {"state", Text(v.state)},
+                        {"work", Text(v.work)},
+                        {"progress_ratio", Number(v.progress)},
+                        {"scsi", {{"channel", v.channel}, {"id", v.id}, {"lun", v.lun}}}});
     }
-    w.Close(']');
+    return list;
 }
 
-void Smart(CJsonWriter &w, const CStatSmart &smart)
+Json Smart(const CStatSmart &smart)
 {
-    w.Open('{');
-    w.Key("self_test_running");
-    w.Bool(smart.selfTestRunning);
-    w.Key("failing_attributes");
-    w.Integer(smart.failing);
-    w.Key("attributes");
-    w.Open('[');
+    Json attributes = Json::array();
     for (const CStatSmartAttribute &a : smart.attributes) {
-        w.Item();
-        w.Open('{');
-        w.Key("id");
-        w.Integer(a.id);
-        w.Key("name");
-        w.String(a.name);
-        w.Key("flags");
-        w.Integer(a.flags);
-        w.Key("value");
-        w.Integer(a.value);
-        w.Key("worst");
-        w.Integer(a.worst);
-        w.Key("threshold");
-        w.Integer(a.threshold);
-        w.Key("raw");
-        w.Unsigned(a.raw);
-        w.Key("failing");
-        w.Bool(a.failing);
-        w.Close('}');
+        attributes.push_back({{"id", a.id},
+                              {"name", Text(a.name)},
+                              {"flags", a.flags},
+                              {"value", a.value},
+                              {"worst", a.worst},
+                              {"threshold", a.threshold},
+                              {"raw", a.raw},
+                              {"failing", a.failing}});
     }
-    w.Close(']');
-    w.Close('}');
+    return {{"self_test_running", smart.selfTestRunning},
+            {"failing_attributes", smart.failing},
+            {"attributes", std::move(attributes)}};
 }
 
-void Drives(CJsonWriter &w, const std::vector<CStatDrive> &drives)
+Json Drives(const std::vector<CStatDrive> &drives)
 {
-    w.Open('[');
+    Json list = Json::array();
     for (const CStatDrive &d : drives) {
-        w.Item();
-        w.Open('{');
-        Slot(w, d.where);
-        w.Key("present");
-        w.Bool(d.present);
-        w.Key("state");
-        w.String(d.state);
-        w.Key("usage");
-        w.String(d.usage);
+        Json drive = Json::object();
+        Slot(drive, d.where);
+        drive["present"] = d.present;
+        drive["state"] = Text(d.state);
+        drive["usage"] = Text(d.usage);
         if (d.present) {
-            w.Key("model");
-            w.String(d.model);
-            w.Key("serial");
-            w.String(d.serial);
-            w.Key("firmware");
-            w.String(d.firmware);
-            w.Key("capacity_bytes");
-            w.Unsigned(d.capacityBytes);
-            w.Key("raid_set");
-            if (d.raidSet > 0) {
-                w.Integer(d.raidSet);
-            } else {
-                w.Null();
-            }
-            w.Key("temperature_celsius");
-            if (d.temperature) {
-                w.Integer(*d.temperature);
-            } else {
-                w.Null();
-            }
-            w.Key("media_errors");
-            w.Unsigned(d.mediaErrors);
-            w.Key("timeouts");
-            w.Unsigned(d.timeouts);
+            drive["model"] = Text(d.model);
+            drive["serial"] = Text(d.serial);
+            drive["firmware"] = Text(d.firmware);
+            drive["capacity_bytes"] = d.capacityBytes;
+            drive["raid_set"] = d.raidSet > 0 ? Json(d.raidSet) : Json(nullptr);
+            drive["temperature_celsius"] = OrNull(d.temperature);
+            drive["media_errors"] = d.mediaErrors;
+            drive["timeouts"] = d.timeouts;
             if (d.smart) {
-                w.Key("smart");
-                Smart(w, *d.smart);
+                drive["smart"] = Smart(*d.smart);
             }
         }
-        w.Close('}');
+        list.push_back(std::move(drive));
     }
-    w.Close(']');
+    return list;
 }
 
-void Sensors(CJsonWriter &w, const std::vector<CStatSensorGroup> &groups)
+Json Sensors(const std::vector<CStatSensorGroup> &groups)
 {
-    w.Open('[');
+    Json list = Json::array();
     for (const CStatSensorGroup &g : groups) {
-        w.Item();
-        w.Open('{');
-        w.Key("source");
-        w.String(g.enclosure == 0 ? "controller" : "enclosure");
+        Json group = {{"source", g.enclosure == 0 ? "controller" : "enclosure"}};
         if (g.enclosure > 0) {
-            w.Key("enclosure");
-            w.Integer(g.enclosure);
+            group["enclosure"] = g.enclosure;
         }
-        w.Key("name");
-        w.String(g.name);
-        w.Key("readings");
-        w.Open('[');
+        group["name"] = Text(g.name);
+        Json readings = Json::array();
         for (const CStatSensor &s : g.sensors) {
-            w.Item();
-            w.Open('{');
-            w.Key("kind");
-            w.String(s.kind);
-            w.Key("index");
-            w.Integer(s.index);
-            w.Key("name");
-            w.String(s.name);
-            w.Key("state");
-            w.String(s.state);
-            w.Key("value");
-            if (s.value) {
-                w.Number(*s.value);
-            } else {
-                w.Null();
-            }
+            Json reading = {{"kind", Text(s.kind)},
+                            {"index", s.index},
+                            {"name", Text(s.name)},
+                            {"state", Text(s.state)},
+                            {"value", s.value ? Number(*s.value) : Json(nullptr)}};
             if (s.nominal) {
-                w.Key("nominal");
-                w.Number(*s.nominal);
+                reading["nominal"] = Number(*s.nominal);
             }
-            w.Close('}');
+            readings.push_back(std::move(reading));
         }
-        w.Close(']');
-        w.Close('}');
+        group["readings"] = std::move(readings);
+        list.push_back(std::move(group));
     }
-    w.Close(']');
+    return list;
 }
 
-void Events(CJsonWriter &w, const std::vector<CStatEvent> &events)
+Json Events(const std::vector<CStatEvent> &events)
 {
-    w.Open('[');
+    Json list = Json::array();
     for (const CStatEvent &e : events) {
-        w.Item();
-        w.Open('{');
-        w.Key("time");
-        if (e.time) {
-            w.String(*e.time);
-        } else {
-            w.Null();
-        }
+        Json event = {{"time", e.time ? Text(*e.time) : Json(nullptr)}};
         if (e.rawTime) {
-            w.Key("raw_time");
-            w.Integer(*e.rawTime);
+            event["raw_time"] = *e.rawTime;
         }
-        w.Key("category");
-        w.String(e.category);
-        w.Key("device");
-        w.String(e.device);
-        w.Key("event");
-        w.String(e.text);
-        w.Close('}');
+        event["category"] = Text(e.category);
+        event["device"] = Text(e.device);
+        event["event"] = Text(e.text);
+        list.push_back(std::move(event));
     }
-    w.Close(']');
+    return list;
+}
+
+Json Controller(const CStatController &c)
+{
+    Json controller = {{"number", c.number}, {"reached", Text(c.reached)}};
+    if (!c.address.empty()) {
+        controller["address"] = Text(c.address);
+    }
+    controller["up"] = c.up;
+    controller["error"] = c.up ? Json(nullptr) : Text(c.error);
+    controller["read_seconds"] = Number(c.readSeconds);
+    if (!c.model.empty() || c.up) {
+        controller["model"] = Text(c.model);
+        controller["firmware"] = Text(c.firmware);
+        controller["boot_rom"] = Text(c.bootRom);
+        controller["serial"] = Text(c.serial);
+        controller["memory_bytes"] = c.memoryBytes;
+        controller["kind"] = Text(c.kind);
+    }
+    if (c.up) {
+        controller["raid_sets"] = RaidSets(c.raidSets);
+        controller["volume_sets"] = Volumes(c.volumes);
+        controller["drives"] = Drives(c.drives);
+        controller["sensors"] = Sensors(c.sensors);
+        controller["events"] = Events(c.events);
+    }
+    return controller;
 }
 
 }  // namespace
 
 std::string StatJson(const std::vector<CStatController> &controllers, const std::string &generatedAt)
 {
-    CJsonWriter w;
-    w.Open('{');
-    w.Key("schema_version");
-    w.Integer(STAT_SCHEMA_VERSION);
-    w.Key("generated");
-    w.String(generatedAt);
-    w.Key("controllers");
-    w.Open('[');
+    Json list = Json::array();
     for (const CStatController &c : controllers) {
-        w.Item();
-        w.Open('{');
-        w.Key("number");
-        w.Integer(c.number);
-        w.Key("reached");
-        w.String(c.reached);
-        if (!c.address.empty()) {
-            w.Key("address");
-            w.String(c.address);
-        }
-        w.Key("up");
-        w.Bool(c.up);
-        w.Key("error");
-        if (c.up) {
-            w.Null();
-        } else {
-            w.String(c.error);
-        }
-        w.Key("read_seconds");
-        w.Number(c.readSeconds);
-        if (!c.model.empty() || c.up) {
-            w.Key("model");
-            w.String(c.model);
-            w.Key("firmware");
-            w.String(c.firmware);
-            w.Key("boot_rom");
-            w.String(c.bootRom);
-            w.Key("serial");
-            w.String(c.serial);
-            w.Key("memory_bytes");
-            w.Unsigned(c.memoryBytes);
-            w.Key("kind");
-            w.String(c.kind);
-        }
-        if (c.up) {
-            w.Key("raid_sets");
-            RaidSets(w, c.raidSets);
-            w.Key("volume_sets");
-            Volumes(w, c.volumes);
-            w.Key("drives");
-            Drives(w, c.drives);
-            w.Key("sensors");
-            Sensors(w, c.sensors);
-            w.Key("events");
-            Events(w, c.events);
-        }
-        w.Close('}');
+        list.push_back(Controller(c));
     }
-    w.Close(']');
-    w.Close('}');
-    return w.text + "\n";
+    const Json document = {
+        {"schema_version", STAT_SCHEMA_VERSION}, {"generated", Text(generatedAt)}, {"controllers", std::move(list)}};
+    // StatText leaves only valid UTF-8, so the strict dump never throws on a text.
+    return document.dump() + "\n";
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/UniqueFd.h"
+
 namespace {
 
 std::string Folder(const std::string &path)
@@ -47,7 +49,8 @@ bool StatWriteFileAtomically(const std::string &path, const std::string &text, s
     std::string pattern = path + ".tmp.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    const int fd = mkstemp(name.data());
+    CUniqueFd file(mkstemp(name.data()));
+    const int fd = file.Get();
     if (fd < 0) {
         error = "cannot create a file beside " + path + ": " + std::strerror(errno);
         return false;
@@ -55,7 +58,7 @@ bool StatWriteFileAtomically(const std::string &path, const std::string &text, s
     const std::string temporary(name.data());
     const bool written = fchmod(fd, 0644) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
     const int writeErrno = errno;
-    if (close(fd) != 0 || !written) {
+    if (!file.Close() || !written) {
         error = "cannot write " + temporary + ": " + std::strerror(written ? errno : writeErrno);
         unlink(temporary.c_str());
         return false;
@@ -66,10 +69,9 @@ bool StatWriteFileAtomically(const std::string &path, const std::string &text, s
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int folder = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
+    const CUniqueFd folder(open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) {
+        fsync(folder.Get());
     }
     return true;
 }

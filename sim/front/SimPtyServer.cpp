@@ -27,24 +27,14 @@ uint64_t NowMicros()
 
 }  // namespace
 
-CSimPtyServer::~CSimPtyServer()
-{
-    if (keeper >= 0) {
-        close(keeper);
-    }
-    if (master >= 0) {
-        close(master);
-    }
-}
-
 bool CSimPtyServer::Open(std::string &error)
 {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    master.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.Get() < 0 || grantpt(master.Get()) != 0 || unlockpt(master.Get()) != 0) {
         error = std::string("cannot make a pseudo-terminal: ") + strerror(errno);
         return false;
     }
-    const char *name = ptsname(master);
+    const char *name = ptsname(master.Get());
     if (name == nullptr) {
         error = std::string("cannot name the pseudo-terminal: ") + strerror(errno);
         return false;
@@ -52,26 +42,26 @@ bool CSimPtyServer::Open(std::string &error)
     path = name;
     // Held open so that the terminal keeps its settings, and reads on this end
     // do not fail, between one client and the next.
-    keeper = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (keeper < 0) {
+    keeper.Reset(open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (keeper.Get() < 0) {
         error = "cannot open " + path + ": " + strerror(errno);
         return false;
     }
     // Raw until a client sets the line up itself: no echo, no line editing,
     // no translation of line ends.
     struct termios settings;
-    if (tcgetattr(keeper, &settings) == 0) {
+    if (tcgetattr(keeper.Get(), &settings) == 0) {
         cfmakeraw(&settings);
-        tcsetattr(keeper, TCSANOW, &settings);
+        tcsetattr(keeper.Get(), TCSANOW, &settings);
     }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(master.Get(), F_SETFL, fcntl(master.Get(), F_GETFL) | O_NONBLOCK);
     return true;
 }
 
 void CSimPtyServer::OnReadable(CSimEngine &engine)
 {
     uint8_t buffer[4096];
-    const ssize_t n = read(master, buffer, sizeof buffer);
+    const ssize_t n = read(master.Get(), buffer, sizeof buffer);
     if (n <= 0) {
         return;
     }
@@ -100,10 +90,10 @@ void CSimPtyServer::Send(const sSimReply &reply)
     for (int copy = 0; copy < reply.copies; ++copy) {
         for (size_t at = 0; at < reply.frame.size();) {
             const size_t count = std::min(piece, reply.frame.size() - at);
-            const ssize_t written = write(master, reply.frame.data() + at, count);
+            const ssize_t written = write(master.Get(), reply.frame.data() + at, count);
             if (written < 0 && errno == EAGAIN) {
                 // Nobody is reading the line: give the rest up rather than hang.
-                pollfd out = {master, POLLOUT, 0};
+                pollfd out = {master.Get(), POLLOUT, 0};
                 if (poll(&out, 1, IDLE_WAIT_MS) <= 0) {
                     return;
                 }
@@ -141,7 +131,7 @@ uint64_t CSimPtyServer::WaitMicros() const
 void CSimPtyServer::Run(CSimEngine &engine, volatile sig_atomic_t *stop)
 {
     while (!*stop) {
-        pollfd watch = {master, POLLIN, 0};
+        pollfd watch = {master.Get(), POLLIN, 0};
         // To the microsecond, so that a short answer time is kept.
         const uint64_t wait = WaitMicros();
         const timespec timeout = {static_cast<time_t>(wait / 1000000), static_cast<long>(wait % 1000000) * 1000};

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "sim/engine/SimEngine.h"
 #include "sim/engine/SimFrameAssembler.h"
 
 class CSimPtyServer {
 public:
     CSimPtyServer() = default;
-    ~CSimPtyServer();
     CSimPtyServer(const CSimPtyServer &) = delete;
     CSimPtyServer &operator=(const CSimPtyServer &) = delete;
 
@@ -30,7 +30,7 @@ public:
     // descriptor to wait on for reading, what to do when it is readable, the
     // longest wait before a held-back reply is due (in microseconds, and in
     // whole milliseconds rounded up), and sending what is due.
-    int Descriptor() const { return master; }
+    int Descriptor() const { return master.Get(); }
     void OnReadable(CSimEngine &engine);
     uint64_t WaitMicros() const;
     int WaitMs() const { return static_cast<int>((WaitMicros() + 999) / 1000); }
@@ -43,8 +43,8 @@ private:
     };
     void Send(const sSimReply &reply);
 
-    int master = -1;
-    int keeper = -1;  // our own hold on the terminal, so it outlives each client
+    CUniqueFd master;
+    CUniqueFd keeper;  // our own hold on the terminal, so it outlives each client
     std::string path;
     CSimFrameAssembler assembler;
     uint64_t lastByteMicros = 0;

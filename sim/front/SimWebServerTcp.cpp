@@ -22,37 +22,27 @@ uint64_t NowMs()
 constexpr int IDLE_WAIT_MS = 200;
 }  // namespace
 
-CSimWebServer::~CSimWebServer()
-{
-    for (Connection &connection : connections) {
-        close(connection.fd);
-    }
-    if (fd >= 0) {
-        close(fd);
-    }
-}
-
 bool CSimWebServer::Open(const std::string &address, uint16_t port, std::string &error)
 {
-    fd = OrvOpenListener(SOCK_STREAM, address, port, true, "cannot serve HTTP on", error);
-    return fd >= 0;
+    fd.Reset(OrvOpenListener(SOCK_STREAM, address, port, true, "cannot serve HTTP on", error));
+    return fd.Valid();
 }
 
 std::string CSimWebServer::Address() const
 {
-    return OrvBoundAddress(fd);
+    return OrvBoundAddress(fd.Get());
 }
 
 uint16_t CSimWebServer::Port() const
 {
-    return OrvBoundPort(fd);
+    return OrvBoundPort(fd.Get());
 }
 
 void CSimWebServer::Watch(std::vector<pollfd> &watch) const
 {
-    watch.push_back({fd, POLLIN, 0});
+    watch.push_back({fd.Get(), POLLIN, 0});
     for (const Connection &connection : connections) {
-        watch.push_back({connection.fd, static_cast<short>(connection.answered ? POLLOUT : POLLIN), 0});
+        watch.push_back({connection.fd.Get(), static_cast<short>(connection.answered ? POLLOUT : POLLIN), 0});
     }
 }
 
@@ -71,16 +61,12 @@ int CSimWebServer::WaitMs() const
 
 void CSimWebServer::Accept()
 {
-    int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (client < 0) {
-        return;
-    }
-    if (connections.size() >= SIM_HTTP_MAX_CONNECTIONS) {
-        close(client);
+    CUniqueFd client(accept4(fd.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!client || connections.size() >= SIM_HTTP_MAX_CONNECTIONS) {
         return;
     }
     Connection connection;
-    connection.fd = client;
+    connection.fd = std::move(client);
     connection.startMs = NowMs();
     connections.push_back(std::move(connection));
 }
@@ -90,17 +76,16 @@ void CSimWebServer::Answer(Connection &connection, const std::string &response)
     connection.out = response;
     connection.answered = true;
     // Nothing more is read: what the client still sends is discarded.
-    shutdown(connection.fd, SHUT_RD);
+    shutdown(connection.fd.Get(), SHUT_RD);
 }
 
 void CSimWebServer::Read(Connection &connection, CSimController &model)
 {
     char buffer[4096];
-    ssize_t n = recv(connection.fd, buffer, sizeof(buffer), 0);
+    ssize_t n = recv(connection.fd.Get(), buffer, sizeof(buffer), 0);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         // The client closed before its request was whole: nobody to answer.
-        close(connection.fd);
-        connection.fd = -1;
+        connection.fd.Reset();
         return;
     }
     if (n < 0) {
@@ -116,14 +101,13 @@ void CSimWebServer::Read(Connection &connection, CSimController &model)
 
 void CSimWebServer::Write(Connection &connection)
 {
-    ssize_t n = send(connection.fd, connection.out.data() + connection.sent, connection.out.size() - connection.sent,
-                     MSG_NOSIGNAL);
+    ssize_t n = send(connection.fd.Get(), connection.out.data() + connection.sent,
+                     connection.out.size() - connection.sent, MSG_NOSIGNAL);
     if (n > 0) {
         connection.sent += static_cast<size_t>(n);
     }
     if (connection.sent >= connection.out.size() || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        close(connection.fd);
-        connection.fd = -1;
+        connection.fd.Reset();
     }
 }
 
@@ -133,12 +117,12 @@ void CSimWebServer::Serve(const std::vector<pollfd> &watch, CSimController &mode
         if (item.revents == 0) {
             continue;
         }
-        if (item.fd == fd) {
+        if (item.fd == fd.Get()) {
             Accept();
             continue;
         }
         for (Connection &connection : connections) {
-            if (connection.fd != item.fd) {
+            if (connection.fd.Get() != item.fd) {
                 continue;
             }
             if (connection.answered) {
@@ -150,10 +134,10 @@ void CSimWebServer::Serve(const std::vector<pollfd> &watch, CSimController &mode
     }
     uint64_t now = NowMs();
     for (Connection &connection : connections) {
-        if (connection.fd >= 0 && !connection.answered && now - connection.startMs >= SIM_HTTP_TIMEOUT_MS) {
+        if (connection.fd && !connection.answered && now - connection.startMs >= SIM_HTTP_TIMEOUT_MS) {
             Answer(connection, SimHttpResponse(408, "<!DOCTYPE html>\n<html><body><h1>408 Request Timeout</h1>"
                                                     "</body></html>\n"));
         }
     }
-    std::erase_if(connections, [](const Connection &c) { return c.fd < 0; });
+    std::erase_if(connections, [](const Connection &c) { return !c.fd; });
 }

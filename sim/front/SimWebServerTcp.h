@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "sim/engine/SimWebServer.h"
 #include "sim/model/SimController.h"
 
@@ -19,7 +20,6 @@
 class CSimWebServer {
 public:
     CSimWebServer() = default;
-    ~CSimWebServer();
     CSimWebServer(const CSimWebServer &) = delete;
     CSimWebServer &operator=(const CSimWebServer &) = delete;
 
@@ -35,7 +35,7 @@ public:
 
 private:
     struct Connection {
-        int fd = -1;
+        CUniqueFd fd;
         uint64_t startMs = 0;
         std::string in;
         std::string out;
@@ -47,6 +47,6 @@ private:
     void Write(Connection &connection);
     void Answer(Connection &connection, const std::string &response);
 
-    int fd = -1;
+    CUniqueFd fd;
     std::vector<Connection> connections;
 };
