@@ -4,15 +4,16 @@
 #include <cstring>
 #include <iterator>
 
-#include <unistd.h>
-
 #include "lib/COrvlib.h"
 #include "lib/OrvEventText.h"
 #include "lib/OrvTrace.h"
+#include "transport/OrvHost.h"
 
 namespace {
 
 constexpr int EVENT_FETCH_ATTEMPTS = 30;
+// Between attempts, for the events arriving meanwhile to settle.
+constexpr unsigned int EVENT_ATTEMPT_PAUSE_US = 1000;
 // Pages are numbered with one byte.
 constexpr int EVENT_MAX_PAGES = 256;
 
@@ -125,7 +126,10 @@ uint32_t COrvlib::OrvGetReqEventPage(char newOnly, int *count)
         if (newOnly == 0) {
             break;
         }
-        usleep(1000);
+        // Through the host, so tests do not wait; no wait after the last attempt.
+        if (attempt + 1 < EVENT_FETCH_ATTEMPTS) {
+            OrvGetHost().Sleep(EVENT_ATTEMPT_PAUSE_US);
+        }
     }
     return status;
 }

@@ -4,13 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <vector>
 
 #include "lib/OrvEventText.h"
 #include "tests/lib/InfoReplies.h"
+#include "transport/OrvHost.h"
 
 namespace {
 
 using namespace info_test;
+
+// The operating system, except that sleeps are recorded instead of waited.
+struct CountingHost : COrvRealHost {
+    void Sleep(unsigned int microseconds) override { slept.push_back(microseconds); }
+    std::vector<unsigned int> slept;
+};
 
 class EventController : public TestController {
 public:
@@ -175,7 +183,9 @@ TEST(EventTest, CounterMovingDuringTheFetch)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(settles.RequestCount(), 6u);
 
-    // ...and gives up after 30 attempts.
+    // ...and gives up after 30 attempts, 1 ms apart.
+    CountingHost host;
+    const COrvHostScope scope(host);
     EventFixture restless(32);
     restless.Script({});
     for (int attempt = 0; attempt < 30; ++attempt) {
@@ -187,6 +197,7 @@ TEST(EventTest, CounterMovingDuringTheFetch)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(restless.RequestCount(), 90u);
     EXPECT_EQ(restless.lib.nEventLastRead, 0);
+    EXPECT_EQ(host.slept, std::vector<unsigned int>(29, 1000));
 }
 
 TEST(EventTest, FailuresEndTheFetchWithTheirStatus)
