@@ -2,8 +2,10 @@
 #pragma once
 
 #include <sys/prctl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,4 +41,35 @@ inline void DieWithParent(pid_t parent, int signal)
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
+}
+
+// Starts program in a child that dies with this process, with the child's
+// descriptor `stream` (1 for its output, 2 for its errors) going into a pipe:
+// the child's pid and the pipe's reading end, or -1 and a message.
+inline pid_t SpawnWithPipe(int stream, const std::string &program, const std::vector<std::string> &args,
+                           const std::vector<std::string> &environment, int &readFd, std::string &error)
+{
+    readFd = -1;
+    int ends[2];
+    if (pipe(ends) != 0) {
+        error = "pipe failed";
+        return -1;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        DieWithParent(parent, SIGTERM);
+        dup2(ends[1], stream);
+        close(ends[0]);
+        close(ends[1]);
+        ExecProgram(program, args, environment);
+    }
+    close(ends[1]);
+    if (pid < 0) {
+        error = "fork failed";
+        close(ends[0]);
+        return -1;
+    }
+    readFd = ends[0];
+    return pid;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/ChildExec.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
 #include "tests/layout/LayoutProfileChanges.h"
@@ -160,28 +161,21 @@ TEST(LayoutProcess, KilledApplyIsFinishedByTheNext)
     const std::string file =
         dir.File("change.ini", "[raidset \"Fast\"]\ndrv=2:1,2:2\n[volume \"Data\"]\nraid=Fast\nlevel=1\ncapacity=2\n"
                                "[hotspares]\ndrv=1:6\n[snmp]\ncommunity=ops\n");
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const std::string target = Target(sim);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(ORVLAYOUT_PATH, ORVLAYOUT_PATH, "--ctrl", target.c_str(), "apply", file.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
+    int out = -1;
+    std::string error;
+    const pid_t pid =
+        SpawnWithPipe(STDOUT_FILENO, ORVLAYOUT_PATH, {"--ctrl", Target(sim), "apply", file}, {}, out, error);
+    ASSERT_GT(pid, 0) << error;
     // Killed once the first step is reported done.
     std::string first;
     char ch = 0;
-    while (read(out[0], &ch, 1) == 1 && ch != '\n') {
+    while (read(out, &ch, 1) == 1 && ch != '\n') {
         first += ch;
     }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    close(out[0]);
+    close(out);
     EXPECT_EQ(first, "- delete hot spare 1:5");
     EXPECT_EQ(Layout(sim, {"plan", file}).exitStatus, 2);
     const ProcessResult run = Layout(sim, {"apply", file});

@@ -77,28 +77,10 @@ bool SimProcess::StartProgram(const std::string &program, const std::vector<std:
 {
     Stop();
     error.clear();
-    int out[2];
-    if (pipe(out) != 0) {
-        error = "pipe failed";
-        return false;
-    }
-    const pid_t parent = getpid();
-    pid = fork();
+    pid = SpawnWithPipe(1, program, args, environment, outFd, error);
     if (pid < 0) {
-        error = "fork failed";
-        close(out[0]);
-        close(out[1]);
         return false;
     }
-    if (pid == 0) {
-        DieWithParent(parent, SIGTERM);
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        ExecProgram(program, args, environment);
-    }
-    close(out[1]);
-    outFd = out[0];
 
     std::string where;
     const size_t colon = ReadLineStartingWith(outFd, readyPrefix, where) ? where.rfind(':') : std::string::npos;

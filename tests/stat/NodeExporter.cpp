@@ -39,32 +39,15 @@ NodeExporter::~NodeExporter()
 
 bool NodeExporter::Start(const std::string &program, const std::string &folder)
 {
-    int err[2];
-    if (pipe(err) != 0) {
-        error = "pipe failed";
-        return false;
-    }
-    const pid_t parent = getpid();
-    pid = fork();
+    // Every default collector off: what is left on /metrics is the textfile
+    // collector's, and the exporter's own go_ and process_ metrics are left out too.
+    pid = SpawnWithPipe(2, program,
+                        {"--web.listen-address=127.0.0.1:0", "--collector.disable-defaults", "--collector.textfile",
+                         "--collector.textfile.directory=" + folder, "--web.disable-exporter-metrics"},
+                        {}, logFd, error);
     if (pid < 0) {
-        error = "fork failed";
-        close(err[0]);
-        close(err[1]);
         return false;
     }
-    if (pid == 0) {
-        DieWithParent(parent, SIGTERM);
-        dup2(err[1], 2);
-        close(err[0]);
-        close(err[1]);
-        // Every default collector off: what is left on /metrics is the
-        // textfile collector's, and the exporter's own go_ and process_ metrics are left out too.
-        ExecProgram(program,
-                    {"--web.listen-address=127.0.0.1:0", "--collector.disable-defaults", "--collector.textfile",
-                     "--collector.textfile.directory=" + folder, "--web.disable-exporter-metrics"});
-    }
-    close(err[1]);
-    logFd = err[0];
     const long long deadline = NowMs() + kReadyWaitMs;
     while (NowMs() < deadline) {
         const size_t at = log.find(kListening);
