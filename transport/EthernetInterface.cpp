@@ -42,7 +42,7 @@ int WaitFor(int fd, Readiness what, long micros)
 
 }  // namespace
 
-EthernetInterface::EthernetInterface() : sock(-1), ctrlAddr{}, exchange(*this, OrvGetHost(), kDatagramSize, kAccumSize)
+EthernetInterface::EthernetInterface() : ctrlAddr{}, exchange(*this, OrvGetHost(), kDatagramSize, kAccumSize)
 {
     setTimeOut(kStepWaitSeconds);
 }
@@ -54,10 +54,9 @@ EthernetInterface::~EthernetInterface()
 
 void EthernetInterface::CloseSocket()
 {
-    if (sock != -1) {
-        shutdown(sock, SHUT_RDWR);
-        close(sock);
-        sock = -1;
+    if (sock) {
+        shutdown(sock.Get(), SHUT_RDWR);
+        sock.Reset();
     }
 }
 
@@ -69,21 +68,21 @@ bool EthernetInterface::init(const char *address, short port)
     ctrlAddr.sin_addr.s_addr = inet_addr(address);
     ctrlAddr.sin_port = htons(static_cast<uint16_t>(port));
 
-    sock = socket(AF_INET, SOCK_DGRAM, 0);
+    sock.Reset(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     receiveTimeOutMicros = 0;
-    if (sock < 0) {
+    if (!sock) {
         return false;
     }
     sockaddr_in local = {};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     local.sin_port = 0;
-    if (bind(sock, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+    if (bind(sock.Get(), reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
         return false;
     }
     // Connected to the controller: the kernel keeps the route for every send
     // and passes on no datagram from anyone else.
-    if (connect(sock, reinterpret_cast<const sockaddr *>(&ctrlAddr), sizeof ctrlAddr) != 0) {
+    if (connect(sock.Get(), reinterpret_cast<const sockaddr *>(&ctrlAddr), sizeof ctrlAddr) != 0) {
         return false;
     }
 
@@ -124,7 +123,7 @@ int EthernetInterface::send(_IF_CMD_BLOCK *block)
     // yet), not of this one: it is cleared by being reported, and the send is
     // made again.
     for (int refusals = 0;;) {
-        const ssize_t sent = ::send(sock, block->pSendBuf, length, MSG_DONTWAIT);
+        const ssize_t sent = ::send(sock.Get(), block->pSendBuf, length, MSG_DONTWAIT);
         if (sent >= 0) {
             return static_cast<int>(sent);
         }
@@ -138,11 +137,11 @@ int EthernetInterface::send(_IF_CMD_BLOCK *block)
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS) {
         return -1;
     }
-    int ready = WaitFor(sock, Readiness::Write, StepWaitMicros(block));
+    int ready = WaitFor(sock.Get(), Readiness::Write, StepWaitMicros(block));
     if (ready <= 0) {
         return ready;
     }
-    ssize_t sent = ::send(sock, block->pSendBuf, length, 0);
+    ssize_t sent = ::send(sock.Get(), block->pSendBuf, length, 0);
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
@@ -152,7 +151,7 @@ bool EthernetInterface::SetReceiveTimeOut(long micros)
         return true;
     }
     timeval wait = {micros / 1000000, micros % 1000000};
-    if (setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+    if (setsockopt(sock.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
         return false;
     }
     receiveTimeOutMicros = micros;
@@ -175,14 +174,14 @@ int EthernetInterface::recv(_IF_CMD_BLOCK *block)
         // clock ticks, a few milliseconds too coarse for short waits, which poll.
         const bool timed = wait >= kTimedReceiveMicros && SetReceiveTimeOut(wait);
         if (!timed) {
-            const int ready = WaitFor(sock, Readiness::Read, wait);
+            const int ready = WaitFor(sock.Get(), Readiness::Read, wait);
             if (ready <= 0) {
                 return ready;
             }
         }
         sockaddr_in from = {};
         socklen_t fromLength = sizeof from;
-        ssize_t received = recvfrom(sock, block->pRecvBuf, static_cast<size_t>(block->nRecvBufSize), 0,
+        ssize_t received = recvfrom(sock.Get(), block->pRecvBuf, static_cast<size_t>(block->nRecvBufSize), 0,
                                     reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (received < 0) {
             if (timed && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -205,7 +204,7 @@ bool EthernetInterface::ClearReadBuffer()
     unsigned char discard[kDatagramSize];
     // A refusal reported on the way (see send) is cleared by the report; what
     // is queued behind it is discarded too.
-    while (sock != -1 && (::recv(sock, discard, sizeof discard, MSG_DONTWAIT) >= 0 || errno == ECONNREFUSED)) {
+    while (sock && (::recv(sock.Get(), discard, sizeof discard, MSG_DONTWAIT) >= 0 || errno == ECONNREFUSED)) {
     }
     return true;
 }

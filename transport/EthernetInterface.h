@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 
+#include "base/UniqueFd.h"
 #include "transport/OrvInterface.h"
 #include "transport/OrvStdExchange.h"
 #include "wire/OrvFrame.h"
@@ -27,8 +28,8 @@ public:
     int recv(_IF_CMD_BLOCK *block) override;
     int syncSend(_IF_CMD_BLOCK *block) override;
     int getMTU() override { return kDatagramSize; }
-    int getDeviceHandle() override { return sock; }
-    int getSocket() const { return sock; }
+    int getDeviceHandle() override { return sock.Get(); }
+    int getSocket() const { return sock.Get(); }
 
     // Waits until fd is readable or the time has passed: > 0 readable, 0 time passed, -1 error.
     static int WaitForReply(int fd, long seconds, long microseconds);
@@ -45,7 +46,7 @@ private:
     // Sets the socket's receive time-out unless it is set to micros already.
     bool SetReceiveTimeOut(long micros);
 
-    int sock;
+    CUniqueFd sock;  // -1 while closed
     sockaddr_in ctrlAddr;
     long receiveTimeOutMicros = 0;  // the socket's receive time-out, 0 while none is set
     COrvStdExchange exchange;
