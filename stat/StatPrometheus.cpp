@@ -142,6 +142,7 @@ void DeclareFamilies(CExposition &e)
     e.Declare("orv_power_supply_ok", "1 when the power supply works, else 0.", "gauge");
     e.Declare("orv_battery_charge_ratio", "Charge of the backup battery, 0 to 1.", "gauge");
     e.Declare("orv_battery_ok", "1 when the backup battery is installed and has not failed, else 0.", "gauge");
+    e.Declare("orv_battery_installed", "1 when a backup battery is installed, else 0.", "gauge");
     e.Declare("orv_scrape_duration_seconds", "Time taken to read every controller.", "gauge");
 }
 
@@ -261,6 +262,7 @@ void AddController(CExposition &e, const CStatController &c)
                     e.Add("orv_battery_charge_ratio", l, *s.value);
                 }
                 e.Add("orv_battery_ok", l, s.state == "ok" ? 1 : 0);
+                e.Add("orv_battery_installed", l, s.state == "not_installed" ? 0 : 1);
             }
         }
     }

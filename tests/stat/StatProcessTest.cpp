@@ -341,6 +341,44 @@ TEST(StatPrometheus, PromtoolAcceptsTheMetricsOfEveryProfile)
 // Debian's node_exporter reads the textfile of every profile (one host with
 // all of them) and serves every series of it: a series given twice, a label
 // value its parser refuses or a broken line would make it drop the file.
+// A controller built for a backup battery reports it charged, failed or not
+// installed: two series tell the three apart, so that the alert for a failed
+// battery does not fire for one that was never fitted, and the check agrees.
+TEST(StatPrometheus, BatteryStatesAreTwoSeriesAndTheCheckAgrees)
+{
+    struct Case {
+        const char *battery;  // the profile's value
+        const char *ok;
+        const char *installed;
+        int checkStatus;
+    };
+    const Case cases[] = {
+        {"87", "1", "1", 0},
+        {"failed", "0", "1", 2},
+        {"not-installed", "0", "0", 0},
+    };
+    const std::string sata = ReadText(std::string(SIM_PROFILES_DIR) + "/sata.ini");
+    const std::string charged = "battery=100\n";
+    ASSERT_NE(sata.find(charged), std::string::npos);
+    ScratchDir dir;
+    for (const Case &c : cases) {
+        std::string profile = sata;
+        profile.replace(profile.find(charged), charged.size(), std::string("battery=") + c.battery + "\n");
+        const std::string file = dir.File(std::string("battery-") + c.battery + ".ini");
+        WriteText(file, profile);
+        auto sim = StartSim({"--profile", file});
+        const ProcessResult metrics = Stat({"--ctrl", Target(*sim), "prometheus"});
+        const std::string labels = "{controller=\"1\",enclosure=\"0\",sensor=\"Battery Status\",index=\"1\"} ";
+        EXPECT_NE(metrics.output.find("orv_battery_ok" + labels + c.ok + "\n"), std::string::npos) << c.battery << "\n"
+                                                                                                   << metrics.output;
+        EXPECT_NE(metrics.output.find("orv_battery_installed" + labels + c.installed + "\n"), std::string::npos)
+            << c.battery << "\n"
+            << metrics.output;
+        const ProcessResult check = Stat({"--ctrl", Target(*sim), "check"});
+        EXPECT_EQ(check.exitStatus, c.checkStatus) << c.battery << ": " << check.output;
+    }
+}
+
 TEST(StatPrometheus, NodeExporterServesEverySeriesOfEveryProfile)
 {
     ASSERT_STRNE(NODE_EXPORTER_PATH, "")
