@@ -104,17 +104,27 @@ private:
     pid_t pid = -1;
 };
 
-void BM_LibraryExchange(benchmark::State &state)
+// A session with orvsim over UDP; false, with the benchmark skipped, when none starts.
+bool StartSession(CBaseController &lib, benchmark::State &state)
 {
     SimProcess &sim = Sim();
     auto transport = std::make_unique<EthernetInterface>();
     if (!sim.Running() || !transport->init(sim.Address().c_str(), static_cast<short>(sim.Port()))) {
         state.SkipWithError("orvsim does not answer");
-        return;
+        return false;
     }
-    CBaseController lib;
+    // The session owns the transport from here on.
     if (lib.OrvInitSession(transport.release()) != ORV_SUCCESS) {
         state.SkipWithError("session start failed");
+        return false;
+    }
+    return true;
+}
+
+void BM_LibraryExchange(benchmark::State &state)
+{
+    CBaseController lib;
+    if (!StartSession(lib, state)) {
         return;
     }
     sSYSTEM_INFO info;
@@ -147,15 +157,8 @@ void BM_RawUdpRoundTrip(benchmark::State &state)
 // library block by block; orvsim reassembles and checks it.
 void BM_FirmwareLoad(benchmark::State &state)
 {
-    SimProcess &sim = Sim();
-    auto transport = std::make_unique<EthernetInterface>();
-    if (!sim.Running() || !transport->init(sim.Address().c_str(), static_cast<short>(sim.Port()))) {
-        state.SkipWithError("orvsim does not answer");
-        return;
-    }
     CBaseController lib;
-    if (lib.OrvInitSession(transport.release()) != ORV_SUCCESS) {
-        state.SkipWithError("session start failed");
+    if (!StartSession(lib, state)) {
         return;
     }
     std::vector<uint8_t> image =
