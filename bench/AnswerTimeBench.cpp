@@ -173,6 +173,7 @@ int Ratios(uint32_t answerUs, int runs)
             std::fprintf(stderr, "orv_answer_bench: the session did not start\n");
             return 2;
         }
+        COrvlibCLI &session = *controller;  // the shell's from here on
         shell.CtrlSet.Append(controller.release());
         shell.nCurrentUseCtrlNumber = 0;
 
@@ -192,7 +193,7 @@ int Ratios(uint32_t answerUs, int runs)
             {"orvstat",
              [&] {
                  CStatController health;
-                 StatReadController(*controller, CStatReadOptions{}, health);
+                 StatReadController(session, CStatReadOptions{}, health);
                  return health.up;
              }},
         };
@@ -232,7 +233,7 @@ int Silent(bool serial)
     faults.silentAfter = serial ? 1 : 0;
     Rig rig(serial, faults, 0);
     COrvHostScope scope(rig.host);
-    std::unique_ptr<OrvInterface> transport(OpenTransport(serial));
+    const std::unique_ptr<OrvInterface> transport = OpenTransport(serial);
     if (!transport) {
         std::fprintf(stderr, "orv_answer_bench: the %s controller was not found\n", serial ? "serial" : "driver");
         return 2;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "OrvVersion.h"
@@ -108,6 +109,22 @@ private:
     COrvlib *chosen = nullptr;
 };
 
+// Opens the listening socket of a service the options ask for; false, with a
+// message, when it cannot be opened.
+bool Listen(const std::optional<sProxyEndpoint> &endpoint, int type, const char *service, CUniqueFd &listener)
+{
+    if (!endpoint) {
+        return true;
+    }
+    std::string error;
+    listener.Reset(OrvOpenListener(type, endpoint->address, endpoint->port, true, "cannot serve on", error));
+    if (!listener) {
+        std::fprintf(stderr, "orvproxy: %s: %s\n", service, error.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int OrvProxyMain(int argc, char **argv)
@@ -133,14 +150,7 @@ int OrvProxyMain(int argc, char **argv)
     }
     CUniqueFd snmp;
     CUniqueFd http;
-    if (options.snmp && !(snmp = CUniqueFd(OrvOpenListener(SOCK_DGRAM, options.snmp->address, options.snmp->port, true,
-                                                           "cannot serve on", error)))) {
-        std::fprintf(stderr, "orvproxy: snmp: %s\n", error.c_str());
-        return 1;
-    }
-    if (options.http && !(http = CUniqueFd(OrvOpenListener(SOCK_STREAM, options.http->address, options.http->port, true,
-                                                           "cannot serve on", error)))) {
-        std::fprintf(stderr, "orvproxy: http: %s\n", error.c_str());
+    if (!Listen(options.snmp, SOCK_DGRAM, "snmp", snmp) || !Listen(options.http, SOCK_STREAM, "http", http)) {
         return 1;
     }
     struct sigaction action {};
