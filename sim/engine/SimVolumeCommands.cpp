@@ -97,7 +97,7 @@ std::string VolumeName(const uint8_t *field, int number)
     std::string name = NameOfField(field, 16);
     if (name.empty()) {
         char fallback[17];
-        snprintf(fallback, sizeof fallback, "Volume---VOL#%03d", number);
+        snprintf(fallback, sizeof fallback, "Volume Set # %03d", number);
         name = fallback;
     }
     return name;

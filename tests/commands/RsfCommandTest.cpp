@@ -35,7 +35,7 @@ protected:
         }
         cli.Drive(6, GUI_DRV_HOTSPARE);
         cli.RaidSet(0, "Raid Set # 000", {0, 1}, {0});
-        cli.Volume(0, "Volume---VOL#000", 0, GUI_LEVEL_RAID0, 2);
+        cli.Volume(0, "Volume Set # 000", 0, GUI_LEVEL_RAID0, 2);
     }
 
     struct Case {

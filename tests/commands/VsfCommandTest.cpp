@@ -21,7 +21,7 @@ protected:
     {
         cli.RaidSet(0, "Raid Set # 000", {0, 1, 2}, {0});
         cli.RaidSet(1, "Pair", {3, 4}, {});
-        cli.Volume(0, "Volume---VOL#000", 0, GUI_LEVEL_RAID5, 3);
+        cli.Volume(0, "Volume Set # 000", 0, GUI_LEVEL_RAID5, 3);
     }
 
     std::string Run(const char *line, int expectedResult)
@@ -144,9 +144,9 @@ TEST_F(VsfTest, CreateRaid50OverRaidSets)
 
 TEST_F(VsfTest, DeleteAndCheck)
 {
-    cli.Volume(0, "Volume---VOL#000", 0, GUI_LEVEL_RAID0, 3);
+    cli.Volume(0, "Volume Set # 000", 0, GUI_LEVEL_RAID0, 3);
     EXPECT_EQ(Run("vsf check vol=1", 1), "ErrMsg: Only Raid3&5&6 Can Be Checked\n");
-    cli.Volume(0, "Volume---VOL#000", 0, GUI_LEVEL_RAID6, 4).gvsState = GUI_VOL_INITIALIZING;
+    cli.Volume(0, "Volume Set # 000", 0, GUI_LEVEL_RAID6, 4).gvsState = GUI_VOL_INITIALIZING;
     EXPECT_EQ(Run("vsf check vol=1", 1), "ErrMsg: Volume Must Be In Normal State For Consistency Check\n");
     cli.model->volumes[0].gvsState = 0;
     EXPECT_EQ(Run("vsf check vol=1", 0), kOk);
@@ -212,7 +212,7 @@ TEST_F(VsfTest, ModifyRules)
     };
     for (const ModifyCase &test : cases) {
         SCOPED_TRACE(test.line);
-        sGUI_VOLUMESET &volume = cli.Volume(0, "Volume---VOL#000", 0, test.level, test.disks);
+        sGUI_VOLUMESET &volume = cli.Volume(0, "Volume Set # 000", 0, test.level, test.disks);
         volume.gvsFlags = test.flags;
         const std::string output = Run(test.line, test.output.empty() ? 0 : 1);
         if (test.output.empty()) {
@@ -278,7 +278,7 @@ TEST_F(VsfTest, InfoScreens)
 
     EXPECT_EQ(Run("vsf info", 0),
               "  # Name             Raid Name       Level   Capacity Ch/Id/Lun  State         \n" + kRule79 + "\n" +
-                  "  1 Volume---VOL#000 Raid Set # 000  Raid5     10.0GB 00/00/00   Normal\n"
+                  "  1 Volume Set # 000 Raid Set # 000  Raid5     10.0GB 00/00/00   Normal\n"
                   "  2 Span                             Raid50    10.0GB 00/00/02   Checking(5.0%)\n"
                   "  3 Second           Pair            Raid1+0   10.0GB 00/01/00   Initializing(45.5%)\n" +
                   kRule79 + "\n" + kOk);
@@ -300,7 +300,7 @@ TEST_F(VsfTest, InfoScreens)
     EXPECT_EQ(Run("vsf info vol=4", 18), "GuiErrMsg<0x12>: No Such Device.\n");
     EXPECT_EQ(Run("vsf info vol=x", 1), "ErrMsg: Invalid Parameter.\n");
     cli.model->sys.gsiJbodMode = 1;
-    EXPECT_NE(Run("vsf info", 0).find("Volume---VOL#000 Raid Set # 000  JBOD "), std::string::npos);
+    EXPECT_NE(Run("vsf info", 0).find("Volume Set # 000 Raid Set # 000  JBOD "), std::string::npos);
 }
 
 TEST_F(VsfTest, InfoStateTexts)

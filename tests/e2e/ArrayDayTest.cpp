@@ -204,7 +204,7 @@ TEST(ArrayRaid50, StripedOverTwoRaidSets)
     EXPECT_EQ(cli({"vsf", "create5060", "raid=1,2", "capacity=20", "level=50", "name=Span"}).output, kOk);
     const std::string list = cli({"vsf", "info"}).output;
     EXPECT_EQ(list.rfind(kVolumeHeader + kRule79 +
-                             "  1 Volume---VOL#000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n"
+                             "  1 Volume Set # 000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n"
                              "  2 Span             Raid Set # 000  Raid5     10.0GB 00/00/01   Normal\n"
                              "  3 Span                             Raid50    20.0GB 00/00/01   Initializing(",
                          0),
@@ -220,7 +220,7 @@ TEST(ArrayRaid50, StripedOverTwoRaidSets)
     EXPECT_EQ(cli({"vsf", "delete", "vol=3"}).output, kOk);
     EXPECT_EQ(cli({"rsf", "delete", "raid=2"}).output, kOk);
     EXPECT_EQ(cli({"vsf", "info"}).output,
-              kVolumeHeader + kRule79 + "  1 Volume---VOL#000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n" +
+              kVolumeHeader + kRule79 + "  1 Volume Set # 000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n" +
                   kRule79 + kOk);
 }
 
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Free Raw Capacity    : 1500.3GB\n"
                                  "Min Member Disk Size : 750.2GB\n"
                                  "Raid Set State       : Normal\n",
-                                 "  1 Volume---VOL#000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n"},
+                                 "  1 Volume Set # 000 Raid Set # 000  Raid5    300.0GB 00/00/00   Normal\n"},
                       DayProfile{"sas", "13,14", "15", "5", "300", kSasHeader,
                                  " 1  Raid Set # 000       4 1200.0GB  533.3GB    300.0GB         Normal\n",
                                  " 2  Data                 2  293.6GB  293.6GB    146.8GB         Normal\n",
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Free Raw Capacity    : 293.6GB\n"
                                  "Min Member Disk Size : 146.8GB\n"
                                  "Raid Set State       : Normal\n",
-                                 "  1 Volume---VOL#000 Raid Set # 000  Raid5    500.0GB 00/00/00   Normal\n"}),
+                                 "  1 Volume Set # 000 Raid Set # 000  Raid5    500.0GB 00/00/00   Normal\n"}),
     [](const ::testing::TestParamInfo<DayProfile> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -181,7 +181,7 @@ drv=1,2,3,4
 drv=6,7
 [hotspares]
 drv=8
-[volume "Volume---VOL#000"]
+[volume "Volume Set # 000"]
 raid=Raid Set # 000
 level=5
 capacity=300
@@ -285,7 +285,7 @@ TEST(LayoutWaits, ChangeAfterExpansionWaitsForTheMigration)
 {
     ScratchFolder folder;
     const std::string file = folder.File("grow.ini", "[raidset \"Raid Set # 000\"]\ndrv=1,2,3,4,6\n"
-                                                     "[volume \"Volume---VOL#000\"]\nraid=Raid Set # 000\n"
+                                                     "[volume \"Volume Set # 000\"]\nraid=Raid Set # 000\n"
                                                      "level=5\ncapacity=400\ncache=N\n");
     CSimHostBench bench;
     COrvHostScope scope{bench.host};
@@ -294,7 +294,7 @@ TEST(LayoutWaits, ChangeAfterExpansionWaitsForTheMigration)
     const LayoutRun run = Layout({"apply", file});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "~ expand raid set \"Raid Set # 000\": drives 1,2,3,4 -> 1,2,3,4,6 [long-running: expansion]\n"
-                       "~ modify volume \"Volume---VOL#000\": capacity 300 GB -> 400 GB, cache on -> off "
+                       "~ modify volume \"Volume Set # 000\": capacity 300 GB -> 400 GB, cache on -> off "
                        "[long-running: migration]\n");
     // The migration of 300 GB takes the simulated controller 150 s.
     EXPECT_GE(bench.virtualHost.NowMicros() - start, 100'000'000u);
@@ -314,14 +314,14 @@ TEST(LayoutSafety, BlockedPlanChangesNothing)
     const std::string before = Holding(bench.units[0]->Model());
     LayoutRun run = Layout({"apply", file});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvlayout: refused before any change: - delete volume \"Volume---VOL#000\" (its raid set is "
+    EXPECT_EQ(run.err, "orvlayout: refused before any change: - delete volume \"Volume Set # 000\" (its raid set is "
                        "deleted) [destroys data] [needs --allow-destroy] [needs --exclusive]\n"
                        "orvlayout: refused before any change: - delete raid set \"Raid Set # 000\" (to create it "
                        "again with drives 1,2,3) [destroys data] [needs --allow-destroy]\n");
     EXPECT_EQ(Holding(bench.units[0]->Model()), before);
     run = Layout({"apply", "--allow-destroy", file});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "orvlayout: refused before any change: - delete volume \"Volume---VOL#000\" (its raid set is "
+    EXPECT_EQ(run.err, "orvlayout: refused before any change: - delete volume \"Volume Set # 000\" (its raid set is "
                        "deleted) [destroys data] [needs --exclusive]\n");
     EXPECT_EQ(Holding(bench.units[0]->Model()), before);
     run = Layout({"apply", "--allow-destroy", "--exclusive", file});

@@ -341,7 +341,7 @@ TEST(EventTest, EventNamesAndDevices)
         {Event(1, 4, 0, "R"), false, false, "RaidSet Degraded", "R"},
         {Event(1, 5, 0, "R"), false, false, "Unknown Event", "R"},
         {Event(1, 9, 0, "R"), false, false, "Unknown Event", "R"},
-        {Event(2, 21, 0, "Volume---VOL#000"), false, false, "Stop Checking", "Volume---VOL#000"},
+        {Event(2, 21, 0, "Volume Set # 000"), false, false, "Stop Checking", "Volume Set # 000"},
         {Event(2, 22, 0, "V"), false, false, "Unknown Event", "V"},
         {Event(3, 0, 0, "SLOT 01"), false, false, "Device Inserted", "IDE Channel #01"},
         {Event(3, 12, 15, "SLOT 16"), false, false, "PassThrough Disk Deleted", "IDE Channel #16"},

@@ -147,7 +147,7 @@ TEST(InfoRecordsTest, VolumeSetRecord)
     LoadProfile("sata", model);
     CSimEngine engine(model);
     sGUI_VOLUMESET vol = As<sGUI_VOLUMESET>(Ask(engine, ORV_CMD_VOLSET_INFO, {0}));
-    EXPECT_EQ(Text(vol.gvsName, 16), "Volume---VOL#000");
+    EXPECT_EQ(Text(vol.gvsName, 16), "Volume Set # 000");
     EXPECT_EQ(+vol.gvsCapacity, 585937500u);
     EXPECT_EQ(+vol.gvsStripeSize, 128u);
     EXPECT_EQ(+vol.gvsState, 0u);

@@ -59,7 +59,7 @@ TEST_F(StateTest, RoundTripKeepsEverythingTheHostCanRead)
     model.controllerUnit.monitor.battery = 42;
     model.SetClockOffset(3600);
     model.PowerOn();
-    model.RecordEvent(EVT_VOLUMESET, 8, 0, "Volume---VOL#000");
+    model.RecordEvent(EVT_VOLUMESET, 8, 0, "Volume Set # 000");
 
     std::string error;
     ASSERT_TRUE(SimSaveState(model, path, error)) << error;

@@ -185,7 +185,7 @@ TEST(StatCheck, ExitStatusFollowsTheControllersHealth)
          "(Volume Set # 000) degraded"},
         {{"--profile", "sata", "--fail-drive", "2"},
          1,
-         "ORVAN WARNING - controller 1 volume set 1 (Volume---VOL#000) rebuilding"},
+         "ORVAN WARNING - controller 1 volume set 1 (Volume Set # 000) rebuilding"},
         {{"--profile", "sata", "--silent-after", "0"},
          3,
          "ORVAN UNKNOWN - controller 1 cannot be read (no answer from "},
