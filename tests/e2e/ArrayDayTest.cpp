@@ -4,15 +4,13 @@
 // configuration kept across a restart of the controller with --state.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/CliOnSim.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -39,19 +37,11 @@ class ArrayDay : public ::testing::TestWithParam<DayProfile>, protected CliOnSim
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orv-array-day-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        statePath = directory + "/state";
+        ASSERT_FALSE(directory.Path().empty());
+        statePath = directory.File("state");
         StartSim();
     }
-    void TearDown() override
-    {
-        sim.Stop();
-        std::remove(statePath.c_str());
-        std::remove((statePath + ".lock").c_str());
-        rmdir(directory.c_str());
-    }
+    void TearDown() override { sim.Stop(); }
     void StartSim()
     {
         ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", GetParam().name, "--state", statePath})) << sim.Error();
@@ -96,7 +86,7 @@ protected:
                kRule43 + kOk;
     }
 
-    std::string directory;
+    ScratchDir directory{"orv-array-day"};
     std::string statePath;
 };
 

@@ -2,11 +2,8 @@
 // with its controllers' state kept between runs.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "tests/e2e/Process.h"
 #include "tests/e2e/PtySession.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -23,25 +21,7 @@ const std::string kDefaultControllers = "Controller#01(PCI): ORV-7151\n"
 // Each test keeps its controllers' state in a folder of its own.
 class DemoTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvcli-demo-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        stateDir = pattern;
-    }
-    void TearDown() override
-    {
-        if (DIR *dir = opendir(stateDir.c_str())) {
-            while (dirent *entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    unlink((stateDir + "/" + name).c_str());
-                }
-            }
-            closedir(dir);
-        }
-        rmdir(stateDir.c_str());
-    }
+    void SetUp() override { ASSERT_FALSE(stateDir.empty()); }
     std::vector<std::string> Environment(const std::vector<std::string> &more = {}) const
     {
         // The home folder too, where the prompt keeps its history.
@@ -59,7 +39,8 @@ protected:
         return stat((stateDir + "/" + name).c_str(), &st) == 0;
     }
 
-    std::string stateDir;
+    ScratchDir scratch{"orvcli-demo-test"};
+    const std::string &stateDir = scratch.Path();
 };
 
 TEST_F(DemoTest, AtATerminalItListsTheControllersAndTakesCommandsUntilExit)

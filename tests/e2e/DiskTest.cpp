@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "sim/store/SimState.h"
 #include "tests/e2e/CliOnSim.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -51,20 +51,13 @@ void AgeState(const std::string &path, int seconds)
 
 class DiskCommand : public ::testing::Test, protected CliOnSim {
 protected:
-    void TearDown() override
-    {
-        sim.Stop();
-        if (!state.empty()) {
-            std::filesystem::remove_all(std::filesystem::path(state).parent_path());
-        }
-    }
+    void TearDown() override { sim.Stop(); }
     void Start(const char *profile) { ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", profile})) << sim.Error(); }
     // orvsim on the profile with a state file of its own, so that Later can restart it.
     void StartWithState(const char *profile)
     {
-        char dir[] = "/tmp/orv-disk-state-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        state = std::string(dir) + "/controller.state";
+        ASSERT_FALSE(stateDir.Path().empty());
+        state = stateDir.File("controller.state");
         ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", profile, "--state", state})) << sim.Error();
     }
     // orvsim stopped, its saved state aged by the seconds, and started again:
@@ -87,7 +80,8 @@ protected:
         return at == std::string::npos ? "" : screen.substr(at, screen.find('\n', at) - at + 1);
     }
 
-    std::string state;  // StartWithState's file
+    ScratchDir stateDir{"orv-disk-state"};  // StartWithState's folder
+    std::string state;                      // and its file
 };
 
 size_t Count(const std::string &text, const std::string &what)

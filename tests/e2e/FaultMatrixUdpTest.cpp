@@ -7,7 +7,6 @@
 // here: whether its copy lands before or after the next request is cleared
 // is a race, so such a case would pass or fail by timing.)
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +15,7 @@
 #include "sim/store/SimState.h"
 #include "tests/e2e/CliOnSim.h"
 #include "tests/e2e/SimHolding.h"
+#include "tests/support/ScratchDir.h"
 #include "wire/OrvFrame.h"
 #include "wire/OrvStatusCodes.h"
 
@@ -40,19 +40,8 @@ struct UdpRun {
 
 class UdpFaultMatrix : public ::testing::TestWithParam<UdpCase> {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orv-fault-matrix-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-    }
-    void TearDown() override
-    {
-        std::remove(StatePath().c_str());
-        std::remove((StatePath() + ".lock").c_str());
-        rmdir(directory.c_str());
-    }
-    std::string StatePath() const { return directory + "/state"; }
+    void SetUp() override { ASSERT_FALSE(directory.Path().empty()); }
+    std::string StatePath() const { return directory.File("state"); }
 
     std::string SavedHolding()
     {
@@ -87,7 +76,7 @@ protected:
         return run;
     }
 
-    std::string directory;
+    ScratchDir directory{"orv-fault-matrix"};
 };
 
 TEST_P(UdpFaultMatrix, FaultsEndWithTheirStatusAndWholeOrNoChange)

@@ -32,6 +32,7 @@
 #include "tests/e2e/ChildExec.h"
 #include "tests/e2e/CliOnSim.h"
 #include "tests/e2e/SimClient.h"
+#include "tests/support/ScratchDir.h"
 #include "wire/OrvFrame.h"
 #include "wire/OrvStatusCodes.h"
 
@@ -279,10 +280,9 @@ private:
 // while it is read is not the image the user meant, and no block of it goes out.
 TEST(HostileExchange, FirmwareFileThatChangesWhileReadSendsNothing)
 {
-    char pattern[] = "/tmp/orv-hostile-fw.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    const std::string image = dir + "/fw.bin";
+    const ScratchDir dir("orv-hostile-fw");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string image = dir.File("fw.bin");
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({})) << cli.sim.Error();
     const std::string updating = "Message: Updating...Please Wait, It May Takes 1 To 5 Minutes\n";
@@ -321,8 +321,6 @@ TEST(HostileExchange, FirmwareFileThatChangesWhileReadSendsNothing)
                 }
             });
             if (!interceptor.Working()) {
-                unlink(image.c_str());
-                rmdir(dir.c_str());
                 GTEST_SKIP() << "fanotify permission events are not available here (needs CAP_SYS_ADMIN)";
             }
             Relay relay(cli.sim.Port(), nullptr);
@@ -336,7 +334,6 @@ TEST(HostileExchange, FirmwareFileThatChangesWhileReadSendsNothing)
         EXPECT_EQ(blocks, c.blocks);
         unlink(image.c_str());
     }
-    rmdir(dir.c_str());
 }
 
 // A path that is a FIFO nobody writes to would hold orvcli in open() for ever;
@@ -345,11 +342,10 @@ TEST(HostileExchange, FirmwareFileThatChangesWhileReadSendsNothing)
 // refused at once and no block goes out.
 TEST(HostileExchange, FirmwarePathThatIsAFifoOrTooLargeSendsNothing)
 {
-    char pattern[] = "/tmp/orv-hostile-fw.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    const std::string fifo = dir + "/fifo.bin";
-    const std::string huge = dir + "/huge.bin";
+    const ScratchDir dir("orv-hostile-fw");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string fifo = dir.File("fifo.bin");
+    const std::string huge = dir.File("huge.bin");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     ASSERT_GE(fd, 0);
@@ -374,9 +370,6 @@ TEST(HostileExchange, FirmwarePathThatIsAFifoOrTooLargeSendsNothing)
         EXPECT_EQ(result.exitStatus, c.status);
         EXPECT_EQ(relay.FirmwareBlocks(), 0);
     }
-    unlink(fifo.c_str());
-    unlink(huge.c_str());
-    rmdir(dir.c_str());
 }
 
 // orvcli killed in the middle of a firmware load leaves the controller holding
@@ -384,11 +377,10 @@ TEST(HostileExchange, FirmwarePathThatIsAFifoOrTooLargeSendsNothing)
 // succeeds, and the controller installs that image, not a mix.
 TEST(HostileExchange, FirmwareLoadKilledHalfwayLeavesTheNextLoadWorking)
 {
-    char pattern[] = "/tmp/orv-hostile-fw.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    const std::string first = dir + "/first.bin";
-    const std::string second = dir + "/second.bin";
+    const ScratchDir dir("orv-hostile-fw");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string first = dir.File("first.bin");
+    const std::string second = dir.File("second.bin");
     for (const auto &[image, version] : {std::pair{first, "V1.60 2026-12-13"}, std::pair{second, "V1.61 2026-12-14"}}) {
         const ProcessResult made =
             RunProcess(ORVSIM_PATH, {"--make-firmware", "--profile", "sata", "--version", version, image});
@@ -430,9 +422,6 @@ TEST(HostileExchange, FirmwareLoadKilledHalfwayLeavesTheNextLoadWorking)
     EXPECT_EQ(lib->OrvResetController(), 0u);
     const std::string info = cli.Cli({"sys", "info"}).output;
     EXPECT_NE(info.find("Firmware Version   : V1.61 2026-12-14\n"), std::string::npos) << info;
-    unlink(first.c_str());
-    unlink(second.c_str());
-    rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "tests/e2e/CliOnSim.h"
 #include "tests/e2e/Process.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -48,17 +49,7 @@ std::string RandomBytes(size_t count, uint32_t seed)
 
 class HostileFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orv-hostile-files.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     // orvcli-demo with its state (and lock files) in folder.
     ProcessResult Demo(const std::string &folder, const std::vector<std::string> &args,
@@ -77,7 +68,8 @@ protected:
         return Slurp(folder + "/controller01-sata.state");
     }
 
-    std::string dir;
+    ScratchDir scratch{"orv-hostile-files"};
+    const std::string &dir = scratch.Path();
 };
 
 // The lock file of the first controller's device sits in the demo's state

@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "tests/e2e/ChildExec.h"
 #include "tests/e2e/Process.h"
 #include "tests/e2e/PtySession.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -260,23 +260,14 @@ PipedRun RunPiped(const std::string &program, const std::string &folder, const s
 
 class HostilePromptTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orv-hostile-prompt.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
     std::vector<std::string> Environment() const
     {
         return {"ORVCLI_DEMO_STATE=" + dir + "/state", "HOME=" + dir, "ORVCLI_DEMO_CLOCK=virtual"};
     }
 
-    std::string dir;
+    ScratchDir scratch{"orv-hostile-prompt"};
+    const std::string &dir = scratch.Path();
 };
 
 // The simulated controllers' waits (a reset's silence, the driver's empty

@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,30 +15,16 @@
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
 #include "tests/layout/LayoutProfileChanges.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        char pattern[] = "/tmp/orvlayout-e2e.XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~Scratch() { std::filesystem::remove_all(path); }
-    Scratch(const Scratch &) = delete;
-    Scratch &operator=(const Scratch &) = delete;
-    std::string File(const std::string &name, const std::string &text, mode_t mode = 0644) const
-    {
-        const std::string file = path + "/" + name;
-        std::ofstream(file) << text;
-        chmod(file.c_str(), mode);
-        return file;
-    }
-    std::string path;
-};
+// The password file at a mode of its own: orvlayout refuses one others may read.
+std::string WithMode(const std::string &file, mode_t mode)
+{
+    chmod(file.c_str(), mode);
+    return file;
+}
 
 std::string Target(const SimProcess &sim)
 {
@@ -75,8 +59,8 @@ TEST(LayoutProcess, PlanJsonValidatesAndApplyConvergesOverUdp)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata"})) << sim.Error();
-    Scratch dir;
-    const std::string file = dir.File("change.ini", WithModel(kChange, ModelOf(sim)));
+    ScratchDir dir("orvlayout-e2e");
+    const std::string file = dir.Write("change.ini", WithModel(kChange, ModelOf(sim)));
     ProcessResult plan = Layout(sim, {"plan", file});
     EXPECT_EQ(plan.exitStatus, 2) << plan.errors;
     EXPECT_EQ(plan.output, "- delete hot spare 5\n"
@@ -89,7 +73,7 @@ TEST(LayoutProcess, PlanJsonValidatesAndApplyConvergesOverUdp)
          {std::vector<std::string>{"plan", "--json", file}, std::vector<std::string>{"apply", "--json", file},
           std::vector<std::string>{"plan", "--json", file}}) {
         const ProcessResult run = Layout(sim, args);
-        const std::string json = dir.File("out.json", run.output);
+        const std::string json = dir.Write("out.json", run.output);
         const ProcessResult check = RunProcess(
             "/usr/bin/python3", {"-c",
                                  "import json,sys,jsonschema\n"
@@ -101,7 +85,7 @@ TEST(LayoutProcess, PlanJsonValidatesAndApplyConvergesOverUdp)
     EXPECT_EQ(plan.exitStatus, 0) << plan.errors;
     EXPECT_EQ(plan.output, "");
     // --dry-run is plan.
-    const std::string back = dir.File("back.ini", "[system]\nbeeper=2\n");
+    const std::string back = dir.Write("back.ini", "[system]\nbeeper=2\n");
     const ProcessResult dry = Layout(sim, {"apply", "--dry-run", back});
     EXPECT_EQ(dry.exitStatus, 2);
     EXPECT_EQ(dry.output, "~ system beeper: 1 -> 2\n");
@@ -112,9 +96,9 @@ TEST(LayoutProcess, AnotherModelNeedsAnyModel)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata"})) << sim.Error();
-    Scratch dir;
+    ScratchDir dir("orvlayout-e2e");
     const std::string model = ModelOf(sim);
-    const std::string file = dir.File("other.ini", WithModel(kChange, "ORV-9999"));
+    const std::string file = dir.Write("other.ini", WithModel(kChange, "ORV-9999"));
     const ProcessResult plan = Layout(sim, {"plan", file});
     EXPECT_EQ(plan.exitStatus, 1);
     EXPECT_EQ(plan.errors, "orvlayout: the file is for a ORV-9999 and this controller is a " + model +
@@ -126,27 +110,27 @@ TEST(LayoutProcess, PasswordComesFromAPrivateFileOrTheEnvironment)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata", "--password", "Secret1"})) << sim.Error();
-    Scratch dir;
-    const std::string file = dir.File("change.ini", "[system]\nbeeper=1\n");
+    ScratchDir dir("orvlayout-e2e");
+    const std::string file = dir.Write("change.ini", "[system]\nbeeper=1\n");
     ProcessResult run = Layout(sim, {"apply", file});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.output, "refused: ~ system beeper: 2 -> 1\nGuiErrMsg<0x08>: Password Required.\n");
 
-    const std::string open = dir.File("open.pw", "Secret1\n", 0644);
+    const std::string open = WithMode(dir.Write("open.pw", "Secret1\n"), 0644);
     run = Layout(sim, {"--password-file", open, "apply", file});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.errors, "orvlayout: permissions 0644 for " + open +
                               " are too open: the password file must not be readable by others (chmod 600)\n");
 
-    const std::string wrong = dir.File("wrong.pw", "Secret2\n", 0600);
+    const std::string wrong = WithMode(dir.Write("wrong.pw", "Secret2\n"), 0600);
     run = Layout(sim, {"--password-file", wrong, "apply", file});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.errors.find("orvlayout: login: GuiErrMsg<0x"), std::string::npos) << run.errors;
 
-    const std::string good = dir.File("good.pw", "Secret1\n", 0600);
+    const std::string good = WithMode(dir.Write("good.pw", "Secret1\n"), 0600);
     run = Layout(sim, {"--password-file", good, "apply", file});
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    const std::string back = dir.File("back.ini", "[system]\nbeeper=2\n");
+    const std::string back = dir.Write("back.ini", "[system]\nbeeper=2\n");
     run = Layout(sim, {"apply", back}, {"ORVLAYOUT_PASSWORD=Secret1"});
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 }
@@ -157,10 +141,10 @@ TEST(LayoutProcess, KilledApplyIsFinishedByTheNext)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sas"})) << sim.Error();
-    Scratch dir;
+    ScratchDir dir("orvlayout-e2e");
     const std::string file =
-        dir.File("change.ini", "[raidset \"Fast\"]\ndrv=2:1,2:2\n[volume \"Data\"]\nraid=Fast\nlevel=1\ncapacity=2\n"
-                               "[hotspares]\ndrv=1:6\n[snmp]\ncommunity=ops\n");
+        dir.Write("change.ini", "[raidset \"Fast\"]\ndrv=2:1,2:2\n[volume \"Data\"]\nraid=Fast\nlevel=1\ncapacity=2\n"
+                                "[hotspares]\ndrv=1:6\n[snmp]\ncommunity=ops\n");
     int out = -1;
     std::string error;
     const pid_t pid =
@@ -198,8 +182,8 @@ TEST_P(LayoutOverUdp, ExportAppliedToAFactoryControllerGivesTheSameScreens)
         const ProcessResult run = RunProcess(ORVCLI_PATH, one.CliArgs(words));
         ASSERT_EQ(run.exitStatus, 0) << run.output;
     }
-    Scratch dir;
-    const std::string file = dir.path + "/one.ini";
+    ScratchDir dir("orvlayout-e2e");
+    const std::string file = dir.File("one.ini");
     ProcessResult run = Layout(one, {"export", "-o", file});
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     run = Layout(two, {"apply", file});
@@ -226,14 +210,14 @@ INSTANTIATE_TEST_SUITE_P(Profiles, LayoutOverUdp, ::testing::ValuesIn(kLayoutPro
 // from the sas profile, on the simulated host's virtual clock.
 TEST(LayoutProcess, DemoCopiesOneControllerToAnother)
 {
-    Scratch dir;
-    const std::vector<std::string> env = {"ORVCLI_DEMO_PROFILES=sas,sas", "ORVCLI_DEMO_STATE=" + dir.path,
+    ScratchDir dir("orvlayout-e2e");
+    const std::vector<std::string> env = {"ORVCLI_DEMO_PROFILES=sas,sas", "ORVCLI_DEMO_STATE=" + dir.Path(),
                                           "ORVCLI_DEMO_CLOCK=virtual"};
-    const std::string change = dir.File("change.ini", "[raidset \"Fast\"]\ndrv=2:1,2:2\n[volume \"Data\"]\nraid=Fast\n"
-                                                      "level=1\ncapacity=2\n[snmp]\ncommunity=ops\n");
+    const std::string change = dir.Write("change.ini", "[raidset \"Fast\"]\ndrv=2:1,2:2\n[volume \"Data\"]\nraid=Fast\n"
+                                                       "level=1\ncapacity=2\n[snmp]\ncommunity=ops\n");
     ProcessResult run = RunProcess(ORVLAYOUT_DEMO_PATH, {"--ctrl", "1", "apply", change}, "", env);
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
-    const std::string file = dir.path + "/one.ini";
+    const std::string file = dir.File("one.ini");
     run = RunProcess(ORVLAYOUT_DEMO_PATH, {"--ctrl", "1", "export", "-o", file}, "", env);
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(RunProcess(ORVLAYOUT_DEMO_PATH, {"--ctrl", "2", "plan", file}, "", env).exitStatus, 2);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/PtySession.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -23,13 +24,7 @@ const char kRsfInfoHeader[] = " #  Name             Disks";
 
 class LineEditTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvcli-lineedit-test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home = pattern;
-    }
-    void TearDown() override { fs::remove_all(home); }
+    void SetUp() override { ASSERT_FALSE(home.empty()); }
 
     // orvcli-demo at its first prompt, with its home folder (and so its history) in `home`.
     void Start(PtySession &session)
@@ -59,7 +54,8 @@ protected:
         return text.str();
     }
 
-    fs::path home;
+    ScratchDir scratch{"orvcli-lineedit-test"};
+    const fs::path home{scratch.Path()};
 };
 
 // Each step is checked by what it runs, since the editor redraws the line with cursor moves.

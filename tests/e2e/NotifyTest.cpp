@@ -4,13 +4,11 @@
 // were; and a controller without a network port.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "tests/e2e/CliOnSim.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -18,30 +16,6 @@ const std::string kOk = "GuiErrMsg<0x00>: Success.\n";
 const std::string kInvalidParameter = "ErrMsg: Invalid Parameter.\n";
 const std::string kUnsupported = "GuiErrMsg<0x48>: Unsupported Command.\n";
 const std::string kRule75 = std::string(75, '=') + "\n";
-
-class StateFile {
-public:
-    StateFile()
-    {
-        char name[] = "/tmp/orv-notify-XXXXXX";
-        dir = mkdtemp(name) != nullptr ? name : "";
-        path = dir + "/controller.state";
-    }
-    ~StateFile()
-    {
-        if (DIR *d = opendir(dir.c_str())) {
-            while (dirent *entry = readdir(d)) {
-                if (entry->d_name[0] != '.') {
-                    unlink((dir + "/" + entry->d_name).c_str());
-                }
-            }
-            closedir(d);
-        }
-        rmdir(dir.c_str());
-    }
-    std::string dir;
-    std::string path;
-};
 
 struct Step {
     std::vector<std::string> words;
@@ -100,7 +74,9 @@ struct SnmpScreen {
 
 TEST(NotifyE2E, EveryFieldSetShownClearedAndKeptAcrossARestart)
 {
-    StateFile state;
+    const ScratchDir folder("orv-notify");
+    const std::string state = folder.File("controller.state");
+    ASSERT_FALSE(state.empty());
     MailScreen mail;
     SnmpScreen snmp;
     snmp.community = "public";
@@ -109,7 +85,7 @@ TEST(NotifyE2E, EveryFieldSetShownClearedAndKeptAcrossARestart)
     snmp.location = "Server Room 2";
     {
         CliOnSim sim;
-        ASSERT_TRUE(sim.Start({"--profile", "sata", "--state", state.path})) << sim.sim.Error();
+        ASSERT_TRUE(sim.Start({"--profile", "sata", "--state", state})) << sim.sim.Error();
         RunSteps(sim, {{{"mail", "info"}, mail.Text(), 0}, {{"snmp", "info"}, snmp.Text(), 0}});
 
         const std::string name20(20, 'N');
@@ -168,7 +144,7 @@ TEST(NotifyE2E, EveryFieldSetShownClearedAndKeptAcrossARestart)
     // A restart on the saved state shows the same settings.
     {
         CliOnSim sim;
-        ASSERT_TRUE(sim.Start({"--profile", "sata", "--state", state.path})) << sim.sim.Error();
+        ASSERT_TRUE(sim.Start({"--profile", "sata", "--state", state})) << sim.sim.Error();
         RunSteps(sim, {{{"mail", "info"}, mail.Text(), 0}, {{"snmp", "info"}, snmp.Text(), 0}});
 
         // NULL, in any case, clears a field and keeps its neighbour.

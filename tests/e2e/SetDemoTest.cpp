@@ -3,7 +3,6 @@
 // every controller, whose sections are the screens the commands print.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -13,42 +12,26 @@
 
 #include "tests/e2e/PtySession.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
 const std::string kOk = "GuiErrMsg<0x00>: Success.\n";
 const std::string kPrompt = "\nCLI> ";
 
-class Folder {
-public:
-    explicit Folder(const char *pattern)
-    {
-        std::string name = pattern;
-        path = mkdtemp(name.data()) != nullptr ? name : "";
-    }
-    ~Folder()
-    {
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *entry = readdir(d)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    unlink((path + "/" + entry->d_name).c_str());
-                }
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    }
-    std::string Read(const std::string &name) const
-    {
-        std::ifstream in(path + "/" + name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool Has(const std::string &name) const { return access((path + "/" + name).c_str(), F_OK) == 0; }
-    std::string path;
-};
+// A file's whole text.
+std::string Read(const ScratchDir &folder, const std::string &name)
+{
+    std::ifstream in(folder.File(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Has(const ScratchDir &folder, const std::string &name)
+{
+    return access(folder.File(name).c_str(), F_OK) == 0;
+}
 
 // orvcli-demo at a terminal: each command typed, its screen returned.
 class Prompt {
@@ -85,10 +68,11 @@ std::string ReportFromScreens(Prompt &prompt)
 
 TEST(SetAtThePrompt, ChoosesControllersAndSavesAReportOfEach)
 {
-    Folder state("/tmp/orv-set-state-XXXXXX");
-    Folder reports("/tmp/orv-set-report-XXXXXX");
+    ScratchDir state("orv-set-state");
+    ScratchDir reports("orv-set-report");
+    ASSERT_FALSE(state.Path().empty() || reports.Path().empty());
     Prompt prompt;
-    ASSERT_TRUE(prompt.Start(state.path)) << prompt.session.Screen();
+    ASSERT_TRUE(prompt.Start(state.Path())) << prompt.session.Screen();
 
     const std::string firstRaidSets = prompt.Type("rsf info");
     EXPECT_EQ(prompt.Type("set curctrl=2"), kOk);
@@ -97,13 +81,13 @@ TEST(SetAtThePrompt, ChoosesControllersAndSavesAReportOfEach)
     EXPECT_EQ(prompt.Type("set curctrl=3"), "ErrMsg: Invalid Controller#.\n");
     EXPECT_EQ(prompt.Type("rsf info"), secondRaidSets);  // still the second
 
-    EXPECT_EQ(prompt.Type("set savecfg path=" + reports.path),
+    EXPECT_EQ(prompt.Type("set savecfg path=" + reports.Path()),
               "Message: Please Wait...\n" + kOk + "Message: Please Wait...\n" + kOk);
     // The controller the user chose is still current after the save.
     EXPECT_EQ(prompt.Type("rsf info"), secondRaidSets);
-    const std::string first = reports.Read("Controller01.txt");
-    const std::string second = reports.Read("Controller02.txt");
-    EXPECT_FALSE(reports.Has("Controller03.txt"));
+    const std::string first = Read(reports, "Controller01.txt");
+    const std::string second = Read(reports, "Controller02.txt");
+    EXPECT_FALSE(Has(reports, "Controller03.txt"));
 
     // Each section is what the command prints for that controller, byte for byte.
     EXPECT_EQ(second, ReportFromScreens(prompt));
@@ -116,10 +100,11 @@ TEST(SetAtThePrompt, AddsANetworkControllerThatNeedsAPassword)
 {
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "old", "--password", "Secret01"})) << sim.Error();
-    Folder state("/tmp/orv-set-state-XXXXXX");
-    Folder reports("/tmp/orv-set-report-XXXXXX");
+    ScratchDir state("orv-set-state");
+    ScratchDir reports("orv-set-report");
+    ASSERT_FALSE(state.Path().empty() || reports.Path().empty());
     Prompt prompt;
-    ASSERT_TRUE(prompt.Start(state.path)) << prompt.session.Screen();
+    ASSERT_TRUE(prompt.Start(state.Path())) << prompt.session.Screen();
 
     // A port out of range is refused as in the one-command form, never cut to the
     // 16 bits that would reach this orvsim.
@@ -139,19 +124,20 @@ TEST(SetAtThePrompt, AddsANetworkControllerThatNeedsAPassword)
     EXPECT_EQ(prompt.Type("snmp port1 p=162"), kOk);
 
     // The added controller is the third and is in the next report.
-    EXPECT_EQ(prompt.Type("set savecfg path=" + reports.path), "Message: Please Wait...\n" + kOk +
-                                                                   "Message: Please Wait...\n" + kOk +
-                                                                   "Message: Please Wait...\n" + kOk);
-    const std::string third = reports.Read("Controller03.txt");
+    EXPECT_EQ(prompt.Type("set savecfg path=" + reports.Path()), "Message: Please Wait...\n" + kOk +
+                                                                     "Message: Please Wait...\n" + kOk +
+                                                                     "Message: Please Wait...\n" + kOk);
+    const std::string third = Read(reports, "Controller03.txt");
     EXPECT_EQ(third, ReportFromScreens(prompt));
     EXPECT_NE(third.find("ORV-9220"), std::string::npos);
 }
 
 TEST(SetAtThePrompt, APasswordSetWithSysChangepwdIsNeededForChanges)
 {
-    Folder state("/tmp/orv-set-state-XXXXXX");
+    ScratchDir state("orv-set-state");
+    ASSERT_FALSE(state.Path().empty());
     Prompt prompt;
-    ASSERT_TRUE(prompt.Start(state.path)) << prompt.session.Screen();
+    ASSERT_TRUE(prompt.Start(state.Path())) << prompt.session.Screen();
     EXPECT_EQ(prompt.Type("sys changepwd p=Secret01"), kOk);
     const std::string required = "GuiErrMsg<0x08>: Password Required.\n";
     EXPECT_EQ(prompt.Type("mail evtlevel p=1"), required);

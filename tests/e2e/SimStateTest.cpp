@@ -14,6 +14,7 @@
 
 #include "tests/e2e/SimClient.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/support/ScratchDir.h"
 #include "wire/records/SetupRecords.h"
 
 namespace {
@@ -21,36 +22,20 @@ namespace {
 // The beeper setting: one byte at the same place in every setup layout.
 constexpr int kBeeperOffset = 15;
 
-// A temporary folder for state files, removed with what it holds.
-class TempDir {
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/orvsim-state-XXXXXX";
-        path = mkdtemp(name) != nullptr ? name : "";
-    }
-    ~TempDir()
-    {
-        for (const std::string &file : Files()) {
-            unlink((path + "/" + file).c_str());
-        }
-        rmdir(path.c_str());
-    }
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> names;
-        if (DIR *dir = opendir(path.c_str())) {
-            while (dirent *entry = readdir(dir)) {
-                if (entry->d_name[0] != '.') {
-                    names.emplace_back(entry->d_name);
-                }
+// The names in a folder, without those that start with a dot.
+std::vector<std::string> Files(const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                names.emplace_back(entry->d_name);
             }
-            closedir(dir);
         }
-        return names;
+        closedir(dir);
     }
-    std::string path;
-};
+    return names;
+}
 
 sMEM_CHANNEL_REQ MemoryChannel(uint8_t function)
 {
@@ -113,8 +98,9 @@ void Read(const SimProcess &sim, Reading &reading)
 
 TEST(SimState, ArraysAndSettingsSurviveARestart)
 {
-    TempDir dir;
-    const std::string state = dir.path + "/controller.state";
+    const ScratchDir dir("orvsim-state");
+    const std::string state = dir.File("controller.state");
+    ASSERT_FALSE(state.empty());
     Reading before;
     {
         SimProcess sim;
@@ -164,8 +150,9 @@ void Flood(const SimProcess &sim, int count)
 
 TEST(SimState, CrashWhileSavingLeavesTheStateReadable)
 {
-    TempDir dir;
-    const std::string state = dir.path + "/controller.state";
+    const ScratchDir dir("orvsim-state");
+    const std::string state = dir.File("controller.state");
+    ASSERT_FALSE(state.empty());
     Reading first;
     {
         SimProcess sim;
@@ -191,7 +178,7 @@ TEST(SimState, CrashWhileSavingLeavesTheStateReadable)
     // A crash between creating the temporary file and renaming it leaves that
     // file behind, beside the state and its lock file: at least one round hit
     // a save in progress.
-    const std::vector<std::string> files = dir.Files();
+    const std::vector<std::string> files = Files(dir.Path());
     EXPECT_GT(std::count_if(files.begin(), files.end(),
                             [](const std::string &name) { return name.find(".lock") == std::string::npos; }),
               1);

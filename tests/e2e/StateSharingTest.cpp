@@ -2,7 +2,6 @@
 // change, and orvsim keeps its state file to itself.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,37 +15,21 @@
 
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
 const char *const kState = "controller01-sata.state";
 
-// A state folder of its own, removed with what it holds.
+// A state folder of its own, and orvcli-demo run on it.
 struct StateDir {
-    StateDir()
-    {
-        char pattern[] = "/tmp/orv-shared-state.XXXXXX";
-        path = mkdtemp(pattern) != nullptr ? pattern : "";
-    }
-    ~StateDir()
-    {
-        if (DIR *dir = opendir(path.c_str())) {
-            while (dirent *entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    unlink((path + "/" + name).c_str());
-                }
-            }
-            closedir(dir);
-        }
-        rmdir(path.c_str());
-    }
-    std::string File() const { return path + "/" + kState; }
+    std::string File() const { return folder.File(kState); }
     ProcessResult Demo(const std::vector<std::string> &args) const
     {
-        return RunProcess(ORVCLI_DEMO_PATH, args, "", {"ORVCLI_DEMO_STATE=" + path, "ORVCLI_DEMO_PROFILES=sata"});
+        return RunProcess(ORVCLI_DEMO_PATH, args, "",
+                          {"ORVCLI_DEMO_STATE=" + folder.Path(), "ORVCLI_DEMO_PROFILES=sata"});
     }
-    std::string path;
+    ScratchDir folder{"orv-shared-state"};
 };
 
 // Takes the change turn of a state file as a demo process does around each
@@ -103,9 +86,11 @@ bool SomeoneWaitsFor(const std::string &file)
 TEST(StateSharing, DemoProcessesTakeTurnsSoNoChangeIsLost)
 {
     StateDir shared;
+    ASSERT_FALSE(shared.File().empty());
     ASSERT_EQ(shared.Demo({"rsf", "info"}).exitStatus, 0);
     // Another process's change, saved while the demo below waits for its turn.
     StateDir other;
+    ASSERT_FALSE(other.File().empty());
     ASSERT_EQ(other.Demo({"rsf", "create", "drv=6~7", "name=Theirs"}).exitStatus, 0);
 
     ChangeTurn turn(shared.File());
@@ -128,6 +113,7 @@ TEST(StateSharing, DemoProcessesTakeTurnsSoNoChangeIsLost)
 TEST(StateSharing, OrvsimKeepsItsStateFileToItself)
 {
     StateDir dir;
+    ASSERT_FALSE(dir.File().empty());
     SimProcess sim;
     ASSERT_TRUE(sim.Start(ORVSIM_PATH, {"--profile", "sata", "--state", dir.File()})) << sim.Error();
     const std::string holder =

@@ -3,7 +3,6 @@
 // an orvsim restart, the password gate, firmware loads good and bad, the host
 // mode's raid-set check, the network settings and their refusals.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "tests/e2e/Process.h"
 #include "tests/e2e/SimClient.h"
 #include "tests/e2e/SimProcess.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -24,33 +24,7 @@ const std::string kRule75 = std::string(75, '=') + "\n";
 const std::string kInvalid = "ErrMsg: Invalid Parameter.\n";
 const std::string kUpdating = "Message: Updating...Please Wait, It May Takes 1 To 5 Minutes\n";
 
-// A scratch folder for state files and images, removed with its files.
-class Scratch {
-public:
-    Scratch()
-    {
-        char name[] = "/tmp/orvsysnetXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Scratch()
-    {
-        for (const std::string &file : files) {
-            unlink(file.c_str());
-        }
-        rmdir(path.c_str());
-    }
-    std::string File(const std::string &name)
-    {
-        files.push_back(path + "/" + name);
-        return files.back();
-    }
-    std::string path;
-
-private:
-    std::vector<std::string> files;
-};
-
-std::string MakeFirmware(Scratch &scratch, const std::string &profile, const std::string &version,
+std::string MakeFirmware(const ScratchDir &scratch, const std::string &profile, const std::string &version,
                          const std::string &name)
 {
     const std::string file = scratch.File(name);
@@ -234,7 +208,8 @@ class SysSetters : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(SysSetters, EachSetterIsReadBackAndSurvivesARestart)
 {
-    Scratch scratch;
+    const ScratchDir scratch("orvsysnet");
+    ASSERT_FALSE(scratch.Path().empty());
     const std::string state = scratch.File("state");
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", GetParam(), "--state", state})) << cli.sim.Error();
@@ -319,7 +294,8 @@ TEST(SysCommand, RefusalsSendNothing)
 // refused as its read is, and the controller is left as it was.
 TEST(SysCommand, FirmwareWithoutSetupPagesRefusesSettingsAsReads)
 {
-    Scratch scratch;
+    const ScratchDir scratch("orvsysnet");
+    ASSERT_FALSE(scratch.Path().empty());
     std::ifstream in(std::string(ORV_PROFILE_DIR) + "/old.ini");
     std::string profile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string firmware = "firmware=V1.43 2007-06-15";
@@ -384,7 +360,8 @@ TEST(SysCommand, JbodModeOnlyWithoutRaidSets)
 
 TEST(SysUpdatefw, ImagesGoodAndBad)
 {
-    Scratch scratch;
+    const ScratchDir scratch("orvsysnet");
+    ASSERT_FALSE(scratch.Path().empty());
     const std::string state = scratch.File("state");
     CliOnSim cli;
     ASSERT_TRUE(cli.Start({"--profile", "sata", "--state", state, "--reset-time", "0"})) << cli.sim.Error();
@@ -409,7 +386,7 @@ TEST(SysUpdatefw, ImagesGoodAndBad)
         {corrupt, kUpdating + "GuiErrMsg<0x50>: Firmware CRC Error.\n", 0x50},
         {other, kUpdating + "GuiErrMsg<0x51>: Firmware Invalid.\n", 0x51},
         {"/nonexistent/orv.bin", "GuiErrMsg<0x07>: Failed To Open File.\n", 7},
-        {scratch.path, "GuiErrMsg<0x07>: Failed To Open File.\n", 7},
+        {scratch.Path(), "GuiErrMsg<0x07>: Failed To Open File.\n", 7},
         {empty, kUpdating + "GuiErrMsg<0x06>: The Wrong Parameter(s).\n", 6},
         {good, kUpdating + "Message: Please Restart Controller To Take Effect\n" + kOk, 0},
     };
@@ -469,7 +446,8 @@ TEST(NetCommand, InfoAndSettersOnEveryNetworkProfile)
                     kRule75 + kOk},
     };
     for (const NetCase &c : cases) {
-        Scratch scratch;
+        const ScratchDir scratch("orvsysnet");
+        ASSERT_FALSE(scratch.Path().empty());
         const std::string state = scratch.File("state");
         CliOnSim cli;
         ASSERT_TRUE(cli.Start({"--profile", c.profile, "--state", state})) << cli.sim.Error();

@@ -3,23 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "tests/support/ScratchDir.h"
+
 class IniFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = ::testing::TempDir() + "orv_ini_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { ASSERT_FALSE(m_dir.Path().empty()); }
 
-    std::string PathOf(const std::string &name) const { return (m_dir / name).string(); }
+    std::string PathOf(const std::string &name) const { return m_dir.File(name); }
 
     static void WriteFile(const std::string &path, const std::string &text)
     {
@@ -34,5 +28,5 @@ protected:
     }
 
 private:
-    std::filesystem::path m_dir;
+    ScratchDir m_dir{"orv_ini"};
 };

@@ -5,8 +5,6 @@
 // answering or loses replies is finished by a clean one.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "tests/layout/LayoutProfileChanges.h"
 #include "tests/sim/SimHostSupport.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/ScratchDir.h"
 
 namespace {
 
@@ -103,29 +102,6 @@ public:
     ChangeLog log;
 };
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/orvlayout-test.XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    std::string File(const std::string &name, const std::string &text = "") const
-    {
-        const std::string file = path + "/" + name;
-        if (!text.empty()) {
-            std::ofstream(file) << text;
-        }
-        return file;
-    }
-    std::string path;
-};
-
 class LayoutRoundTrip : public ::testing::TestWithParam<LayoutProfileCase> {};
 
 TEST_P(LayoutRoundTrip, ExportAppliedToAFactoryControllerGivesTheSameScreens)
@@ -140,7 +116,7 @@ TEST_P(LayoutRoundTrip, ExportAppliedToAFactoryControllerGivesTheSameScreens)
         const std::string screen = Cli(1, words, &status);
         ASSERT_EQ(status, 0) << screen;
     }
-    ScratchFolder folder;
+    const ScratchDir folder("orvlayout-test");
     const std::string file = folder.File("layout.ini");
     LayoutRun run = Layout({"--ctrl", "1", "export", "-o", file});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -227,8 +203,8 @@ TEST(LayoutFaults, CleanApplyAfterAFaultConverges)
         c.faults.dropEvery = every;
         cases.push_back(c);
     }
-    ScratchFolder folder;
-    const std::string file = folder.File("full.ini", kFullLayout);
+    const ScratchDir folder("orvlayout-test");
+    const std::string file = folder.Write("full.ini", kFullLayout);
     for (const FaultCase &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.faults.silentAfter.value_or(c.faults.dropEvery)));
         std::string faulted;
@@ -261,9 +237,9 @@ TEST(LayoutFaults, CleanApplyAfterAFaultConverges)
 // after it is not, and the status line is the controller's.
 TEST(LayoutFaults, RefusedStepStopsTheApply)
 {
-    ScratchFolder folder;
-    const std::string file = folder.File("f.ini", "[raidset \"Fast\"]\ndrv=6,7\n[volume \"V\"]\nraid=Fast\nlevel=0\n"
-                                                  "capacity=10\n[system]\nbeeper=1\n");
+    const ScratchDir folder("orvlayout-test");
+    const std::string file = folder.Write("f.ini", "[raidset \"Fast\"]\ndrv=6,7\n[volume \"V\"]\nraid=Fast\nlevel=0\n"
+                                                   "capacity=10\n[system]\nbeeper=1\n");
     sSimFaultOptions faults;
     faults.forcedStatus[ORV_CMD_CREATE_VOLSET] = GUI_NO_DISK_SPACE;
     CSimHostBench bench;
@@ -283,10 +259,10 @@ TEST(LayoutFaults, RefusedStepStopsTheApply)
 // migration to end (on the virtual clock, at once).
 TEST(LayoutWaits, ChangeAfterExpansionWaitsForTheMigration)
 {
-    ScratchFolder folder;
-    const std::string file = folder.File("grow.ini", "[raidset \"Raid Set # 000\"]\ndrv=1,2,3,4,6\n"
-                                                     "[volume \"Volume Set # 000\"]\nraid=Raid Set # 000\n"
-                                                     "level=5\ncapacity=400\ncache=N\n");
+    const ScratchDir folder("orvlayout-test");
+    const std::string file = folder.Write("grow.ini", "[raidset \"Raid Set # 000\"]\ndrv=1,2,3,4,6\n"
+                                                      "[volume \"Volume Set # 000\"]\nraid=Raid Set # 000\n"
+                                                      "level=5\ncapacity=400\ncache=N\n");
     CSimHostBench bench;
     COrvHostScope scope{bench.host};
     bench.AddDriverController("ORV-9001", {}, "sata");
@@ -306,8 +282,8 @@ TEST(LayoutWaits, ChangeAfterExpansionWaitsForTheMigration)
 // that volume set is not in the file.
 TEST(LayoutSafety, BlockedPlanChangesNothing)
 {
-    ScratchFolder folder;
-    const std::string file = folder.File("f.ini", "[raidset \"Raid Set # 000\"]\ndrv=1,2,3\n[system]\nbeeper=1\n");
+    const ScratchDir folder("orvlayout-test");
+    const std::string file = folder.Write("f.ini", "[raidset \"Raid Set # 000\"]\ndrv=1,2,3\n[system]\nbeeper=1\n");
     CSimHostBench bench;
     COrvHostScope scope{bench.host};
     bench.AddDriverController("ORV-9001", {}, "sata");

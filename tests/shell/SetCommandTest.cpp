@@ -22,6 +22,7 @@
 #include "shell/CCLI.h"
 #include "tests/support/FakeTransport.h"
 #include "tests/support/OutputCapture.h"
+#include "tests/support/ScratchDir.h"
 #include "wire/OrvFrame.h"
 #include "wire/SystemInfo.h"
 
@@ -78,16 +79,7 @@ protected:
             shell.CtrlSet.Append(ScriptedController(transport));
         }
         shell.nCurrentUseCtrlNumber = 0;
-        char name[] = "/tmp/orv-setcmd-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override
-    {
-        for (const std::string &name : Files(dir)) {
-            unlink((dir + "/" + name).c_str());
-        }
-        rmdir(dir.c_str());
+        ASSERT_FALSE(dir.empty());
     }
     std::string Run(const std::string &line, int &result)
     {
@@ -98,7 +90,8 @@ protected:
 
     CCLI shell;
     FakeTransport *transports[2] = {};
-    std::string dir;
+    ScratchDir scratch{"orv-setcmd"};
+    const std::string &dir = scratch.Path();
 };
 
 TEST_F(SetCommandTest, WordFormsAndRefusals)

@@ -15,6 +15,7 @@
 
 #include "lib/OrvStatus.h"
 #include "tests/sim/SimTestSupport.h"
+#include "tests/support/ScratchDir.h"
 #include "wire/SystemInfo.h"
 #include "wire/records/SetupRecords.h"
 
@@ -232,10 +233,9 @@ TEST(ProcessTest, FaultOptionsOnTheCommandLine)
 
 TEST(ProcessTest, StateSurvivesARestart)
 {
-    char pattern[] = "/tmp/orvsim-process-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path dir = pattern;
-    std::string state = (dir / "sim.state").string();
+    const ScratchDir dir("orvsim-process-test");
+    const std::string state = dir.File("sim.state");
+    ASSERT_FALSE(state.empty());
     {
         COrvsimProcess sim({"--listen", "127.0.0.1:0", "--state", state, "--profile", "sata"});
         uint16_t port = sim.ReadyPort();
@@ -261,17 +261,15 @@ TEST(ProcessTest, StateSurvivesARestart)
         EXPECT_EQ(client.Ask(ORV_CMD_POLL_EVENT).body, (std::vector<uint8_t>{2}));
         EXPECT_EQ(sim.Stop(), 0);
     }
-    fs::remove_all(dir);
 }
 
 // A state file of an older orvsim is taken and written back in the current
 // form; one of a newer orvsim ends the start with a message and stays as it was.
 TEST(ProcessTest, StateFilesOfOtherVersions)
 {
-    char pattern[] = "/tmp/orvsim-process-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
-    const std::string state = (dir / "sim.state").string();
+    const ScratchDir dir("orvsim-process-test");
+    const std::string state = dir.File("sim.state");
+    ASSERT_FALSE(state.empty());
     auto bytes = [&state] {
         std::ifstream in(state, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -301,7 +299,6 @@ TEST(ProcessTest, StateFilesOfOtherVersions)
     EXPECT_EQ(sim.Stop(0), 2);
     EXPECT_NE(errors.find("is newer than this orvsim reads"), std::string::npos) << errors;
     EXPECT_EQ(bytes(), newer);
-    fs::remove_all(dir);
 }
 
 TEST(ProcessTest, CommandLineErrorsAndHelp)

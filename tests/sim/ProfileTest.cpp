@@ -9,6 +9,7 @@
 
 #include "sim/host/SimUnit.h"
 #include "tests/sim/SimTestSupport.h"
+#include "tests/support/ScratchDir.h"
 #include "wire/records/InfoRecords.h"
 
 namespace fs = std::filesystem;
@@ -21,13 +22,7 @@ const char kDrives[] = "[drive1]\nslot=1\nmodel=D\nsectors=100000000\n"
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvsim-profile-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     std::string Write(const std::string &text)
     {
@@ -37,7 +32,8 @@ protected:
         return path;
     }
 
-    fs::path dir;
+    ScratchDir scratch{"orvsim-profile-test"};
+    const fs::path dir{scratch.Path()};
     int count = 0;
 };
 }  // namespace

@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +14,7 @@
 #include "sim/host/SimInbandDevice.h"
 #include "sim/host/SimKernelDriver.h"
 #include "sim/host/SimUnit.h"
+#include "tests/support/ScratchDir.h"
 #include "transport/OrvVirtualClock.h"
 
 class CSimHostBench {
@@ -25,27 +22,11 @@ public:
     explicit CSimHostBench(bool virtualClock = true)
         : clock(virtualClock ? static_cast<COrvHost &>(virtualHost) : realHost), simClock(clock), host(clock)
     {
-        char pattern[] = "/tmp/orvsimhost.XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            lockDir = pattern;
+        if (lockDir.empty()) {
+            ADD_FAILURE() << "no folder for the lock files";
+        } else {
             host.SetLockDirectory(lockDir);
         }
-    }
-    ~CSimHostBench()
-    {
-        if (lockDir.empty()) {
-            return;
-        }
-        if (DIR *dir = opendir(lockDir.c_str())) {
-            while (dirent *entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    unlink((lockDir + "/" + name).c_str());
-                }
-            }
-            closedir(dir);
-        }
-        rmdir(lockDir.c_str());
     }
     CSimHostBench(const CSimHostBench &) = delete;
     CSimHostBench &operator=(const CSimHostBench &) = delete;
@@ -90,5 +71,6 @@ public:
     CSimHostClock simClock;
     std::vector<std::unique_ptr<CSimUnit>> units;  // before the host: its devices refer to them
     CSimHost host;
-    std::string lockDir;
+    ScratchDir lockFolder{"orvsimhost"};
+    const std::string &lockDir = lockFolder.Path();
 };

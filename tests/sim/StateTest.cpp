@@ -10,6 +10,7 @@
 #include "lib/OrvStatus.h"
 #include "sim/store/SimState.h"
 #include "tests/sim/SimTestSupport.h"
+#include "tests/support/ScratchDir.h"
 #include "wire/records/SetupRecords.h"
 #include "wire/records/SmartRecords.h"
 
@@ -18,14 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 class StateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvsim-state-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        path = (dir / "controller.state").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
     // The answers to a set of reads, which two equal states must share.
     static std::vector<std::vector<uint8_t>> Reads(CSimController &model)
@@ -43,8 +37,9 @@ protected:
         return answers;
     }
 
-    fs::path dir;
-    std::string path;
+    ScratchDir scratch{"orvsim-state-test"};
+    const fs::path dir{scratch.Path()};
+    const std::string path = scratch.File("controller.state");
     CManualClock clock;
 };
 }  // namespace

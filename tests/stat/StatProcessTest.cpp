@@ -85,7 +85,7 @@ TEST(StatJson, ValidatesAndAgreesWithTheScreensOnEveryProfile)
     for (const Case &c : cases) {
         const std::string what = testing::PrintToString(c.simArgs);
         auto sim = StartSim(c.simArgs);
-        ScratchDir dir;
+        ScratchDir dir("orvstat-test");
         const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
         ASSERT_EQ(json.exitStatus, 0) << what << json.errors;
         WriteText(dir.File("stat.json"), json.output);
@@ -108,7 +108,7 @@ TEST(StatJson, ASpanningVolumeSetNamesTheRaidSetsOfItsParts)
         const ProcessResult made = RunProcess(ORVCLI_PATH, words);
         ASSERT_EQ(made.exitStatus, 0) << made.output;
     }
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
     ASSERT_EQ(json.exitStatus, 0) << json.errors;
     EXPECT_NE(json.output.find("\"number\":1,\"name\":\"Span\",\"raid_sets\":[2,3],\"level\":\"raid50\""),
@@ -122,9 +122,9 @@ TEST(StatJson, ASpanningVolumeSetNamesTheRaidSetsOfItsParts)
 
 TEST(StatJson, TheDemoAgreesWithOrvcliDemo)
 {
-    ScratchDir state;
-    ScratchDir dir;
-    const std::vector<std::string> environment = {"ORVCLI_DEMO_STATE=" + state.path,
+    ScratchDir state("orvstat-test");
+    ScratchDir dir("orvstat-test");
+    const std::vector<std::string> environment = {"ORVCLI_DEMO_STATE=" + state.Path(),
                                                   "ORVCLI_DEMO_PROFILES=sata,sas,old,ext7105,sata-newmon"};
     const ProcessResult json = RunProcess(ORVSTAT_DEMO_PATH, {"json", "--events", "5"}, "", environment);
     ASSERT_EQ(json.exitStatus, 0) << json.errors;
@@ -251,7 +251,7 @@ TEST(StatOutputs, ASilentControllerIsReportedAndTheOthersRead)
     auto healthy = StartSim({"--profile", "sata"});
     auto silent = StartSim({"--profile", "sas", "--silent-after", "0"});
     const std::vector<std::string> targets = {"--ctrl", Target(*healthy), "--ctrl", Target(*silent)};
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
 
     std::vector<std::string> args = targets;
     args.push_back("json");
@@ -301,7 +301,7 @@ TEST(StatPrometheus, PromtoolAcceptsTheMetricsOfEveryProfile)
     }
     sims.push_back(StartSim({"--profile", "sata", "--fail-drive", "2"}));
     args.insert(args.end(), {"--ctrl", Target(*sims.back())});
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     const std::string path = dir.File("orvstat.prom");
     args.insert(args.end(), {"prometheus", "--textfile", path});
     const ProcessResult written = Stat(args);
@@ -360,7 +360,7 @@ TEST(StatPrometheus, BatteryStatesAreTwoSeriesAndTheCheckAgrees)
     const std::string sata = ReadText(std::string(SIM_PROFILES_DIR) + "/sata.ini");
     const std::string charged = "battery=100\n";
     ASSERT_NE(sata.find(charged), std::string::npos);
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     for (const Case &c : cases) {
         std::string profile = sata;
         profile.replace(profile.find(charged), charged.size(), std::string("battery=") + c.battery + "\n");
@@ -391,7 +391,7 @@ TEST(StatPrometheus, NodeExporterServesEverySeriesOfEveryProfile)
     }
     sims.push_back(StartSim({"--profile", "sata", "--fail-drive", "2"}));
     args.insert(args.end(), {"--ctrl", Target(*sims.back())});
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     args.insert(args.end(), {"prometheus", "--textfile", dir.File("orvstat.prom")});
     const ProcessResult written = Stat(args);
     ASSERT_EQ(written.exitStatus, 0) << written.errors;
@@ -399,7 +399,7 @@ TEST(StatPrometheus, NodeExporterServesEverySeriesOfEveryProfile)
     const auto samples = ParseSamples(text);
 
     NodeExporter exporter;
-    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.path)) << exporter.Error();
+    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.Path())) << exporter.Error();
     std::string body;
     EXPECT_EQ(exporter.Scrape(body), 200) << body;
     exporter.Stop();
@@ -441,7 +441,7 @@ TEST(StatPrometheus, LabelValuesAreEscaped)
     c.raidSets.push_back(raid);
     const std::string text = StatPrometheus({c}, 0.25);
     EXPECT_NE(text.find("name=\"say \\\"hi\\\" \\\\o/\""), std::string::npos) << text;
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     WriteText(dir.File("m.prom"), text);
     const ProcessResult lint = Promtool(dir.File("m.prom"));
     EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors << text;
@@ -481,7 +481,7 @@ TEST(StatNames, EveryKindOfNameIsKeptOrMarkedTheSameInEveryOutput)
             RunProcess(ORVCLI_PATH, sim->CliArgs({"rsf", "create", name.drives, "name=" + name.bytes}));
         ASSERT_EQ(made.exitStatus, 0) << made.output;
     }
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     const ProcessResult json = Stat({"--ctrl", Target(*sim), "json"});
     ASSERT_EQ(json.exitStatus, 0) << json.errors;
     WriteText(dir.File("stat.json"), json.output);
@@ -497,7 +497,7 @@ TEST(StatNames, EveryKindOfNameIsKeptOrMarkedTheSameInEveryOutput)
     const ProcessResult lint = Promtool(dir.File("orvstat.prom"));
     EXPECT_EQ(lint.exitStatus, 0) << lint.output << lint.errors;
     NodeExporter exporter;
-    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.path)) << exporter.Error();
+    ASSERT_TRUE(exporter.Start(NODE_EXPORTER_PATH, dir.Path())) << exporter.Error();
     std::string body;
     EXPECT_EQ(exporter.Scrape(body), 200);
     exporter.Stop();
@@ -515,7 +515,7 @@ TEST(StatNames, EveryKindOfNameIsKeptOrMarkedTheSameInEveryOutput)
 // attribute, check warns of it, and --no-smart leaves it all out.
 TEST(StatSmart, AgreesWithDiskSmartAndTheCheckWarnsOfAPreFailure)
 {
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     std::string profile = ReadText(std::string(SIM_PROFILES_DIR) + "/sata.ini");
     const std::string healthy = "smart=100:6,97:0,100:36,78:30,100:97";
     ASSERT_NE(profile.find(healthy), std::string::npos);

@@ -14,7 +14,7 @@ namespace {
 
 TEST(StatTextfile, ReplacesTheFileWithMode0644AndLeavesNothingBehind)
 {
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     const std::string path = dir.File("orv.prom");
     WriteText(path, "old\n");
     chmod(path.c_str(), 0600);
@@ -32,11 +32,11 @@ TEST(StatTextfile, ReplacesTheFileWithMode0644AndLeavesNothingBehind)
 
 TEST(StatTextfile, AFolderThatCannotBeWrittenIsReportedAndTheOldFileKept)
 {
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     std::string error;
     EXPECT_FALSE(StatWriteFileAtomically(dir.File("missing/orv.prom"), "x\n", error));
     EXPECT_NE(error.find("missing/orv.prom"), std::string::npos) << error;
-    EXPECT_FALSE(StatWriteFileAtomically(dir.path + "/", "x\n", error));
+    EXPECT_FALSE(StatWriteFileAtomically(dir.Path() + "/", "x\n", error));
     EXPECT_EQ(dir.Listing(), "");
 }
 
@@ -44,7 +44,7 @@ TEST(StatTextfile, AFolderThatCannotBeWrittenIsReportedAndTheOldFileKept)
 // while this process reads it: every read must be one of them, whole.
 TEST(StatTextfile, AReaderNeverSeesAPartialFile)
 {
-    ScratchDir dir;
+    ScratchDir dir("orvstat-test");
     const std::string path = dir.File("orv.prom");
     const std::string first(300000, 'a');
     const std::string second(200000, 'b');

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchDir.h"
 #include "transport/OrvHostLock.h"
 #include "transport/OrvVirtualClock.h"
 
@@ -176,23 +176,11 @@ TEST_F(HostLockDeathTest, FailingRecordLockEndsTheProcess)
 // The same lock on the real system, in a private directory.
 class RealLockFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/orvlocktest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        for (const char *name : {"lock", "link", "target", "existing", "foreign", "fifo"}) {
-            unlink(Path(name).c_str());
-        }
-        rmdir(dir.c_str());
-    }
-    std::string Path(const char *name) const { return dir + "/" + name; }
+    void SetUp() override { ASSERT_FALSE(dir.Path().empty()); }
+    std::string Path(const char *name) const { return dir.File(name); }
 
     COrvRealHost host;
-    std::string dir;
+    ScratchDir dir{"orvlocktest"};
 };
 
 TEST_F(RealLockFileTest, CreatedLockFileIsReadableByItsOwnerOnly)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchDir.h"
 #include "transport/LinuxPassIoctlInterface.h"
 #include "wire/OrvFrame.h"
 #include "wire/OrvSgProc.h"
@@ -107,11 +108,10 @@ bool RunExchanges(LoggingDriverHost &host)
 
 TEST(LockSerialisationTest, ExchangesOfTwoProcessesOnOneDeviceTakeTurns)
 {
-    char pattern[] = "/tmp/orvlockturns.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    const std::string log = dir + "/log";
-    LoggingDriverHost host(dir, log);
+    const ScratchDir dir("orvlockturns");
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string log = dir.File("log");
+    LoggingDriverHost host(dir.Path(), log);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -137,10 +137,6 @@ TEST(LockSerialisationTest, ExchangesOfTwoProcessesOnOneDeviceTakeTurns)
         EXPECT_EQ(notes[i + 1].first, 'E') << i;
         EXPECT_EQ(notes[i].second, notes[i + 1].second) << "exchanges interleaved at " << i;
     }
-    for (const char *name : {"log", "orvpassioctl0"}) {
-        unlink((dir + "/" + name).c_str());
-    }
-    rmdir(dir.c_str());
 }
 
 }  // namespace
