@@ -366,7 +366,7 @@ TEST(ArrayCommandsSasTest, DevicesAreNamedByEnclosureAndSlot)
 {
     CManualClock clock;
     CSimController model{clock};
-    LoadProfile("sas", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", model));
     CSimEngine engine{model};
     // Enclosure 1 slots 6 and 7 are free in the sas profile; slot 1 is a member.
     Params create = {2, 0, 0, 0};

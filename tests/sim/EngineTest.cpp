@@ -248,7 +248,7 @@ TEST(SimFailDrive, AVolumeSetFailsWhenItsLevelCannotCoverTheMissingMembers)
 {
     CManualClock clock;
     CSimController model{clock};
-    LoadProfile("old", model);  // a two-drive Raid1+0 volume set on drives 1 and 2
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("old", model));  // a two-drive Raid1+0 volume set on drives 1 and 2
     SimFailDrive(model, {0, 0});
     EXPECT_EQ(model.volumes[0].state, 0u);
     SimFailDrive(model, {0, 1});

@@ -18,7 +18,7 @@ std::vector<uint8_t> TimeRequest(uint8_t year, uint8_t month, uint8_t day, uint8
 TEST(EventClearClockTest, ClearEmptiesTheLogAndRestartsTheCounter)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     for (int i = 0; i < 20; i++) {
         model.RecordEvent(EVT_HWMON, 39, 0, "");
@@ -34,7 +34,7 @@ TEST(EventClearClockTest, SetTimeStampsLaterEvents)
 {
     CManualClock clock;
     CSimController model(clock);
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     sReply reply = Ask(engine, ORV_CMD_SET_TIME, TimeRequest(31, 1, 2, 3, 4, 5));
     EXPECT_EQ(reply.status, GUI_OK);
@@ -62,7 +62,7 @@ TEST(EventClearClockTest, MalformedTimeRequestsAreRefused)
     };
     for (const std::vector<uint8_t> &params : cases) {
         CSimController model;
-        LoadProfile("sata", model);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
         CSimEngine engine(model);
         const int64_t offset = model.ClockOffset();
         sReply reply = Ask(engine, ORV_CMD_SET_TIME, params);
@@ -74,7 +74,7 @@ TEST(EventClearClockTest, MalformedTimeRequestsAreRefused)
 TEST(EventClearClockTest, BothNeedALoginWhileAPasswordIsSet)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     model.setup.SetPassword("Secret1");
     model.RecordEvent(EVT_HWMON, 39, 0, "");
     CSimEngine engine(model);

@@ -25,7 +25,7 @@ void Record(CSimController &model, int count)
 TEST(EventTest, CounterIsAlwaysOneDataByte)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     Record(model, 0x41);
     std::vector<uint8_t> request = Request(ORV_CMD_POLL_EVENT);
@@ -46,7 +46,7 @@ TEST(EventTest, CounterWrapsAt256OrAtASmallerRing)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.profile);
         CSimController model;
-        LoadProfile(c.profile, model);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile(c.profile, model));
         CSimEngine engine(model);
         Record(model, c.events);
         EXPECT_EQ(Ask(engine, ORV_CMD_POLL_EVENT).body, (std::vector<uint8_t>{c.counter}));
@@ -57,7 +57,7 @@ TEST(EventTest, CounterWrapsAt256OrAtASmallerRing)
 TEST(EventTest, PagesListTheNewestEventFirstFromTheirLastEntry)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     Record(model, 20);  // codes 0 (oldest) to 19 (newest)
     sReply page0 = Ask(engine, ORV_CMD_GET_EVENT, {0});
@@ -78,7 +78,7 @@ TEST(EventTest, TimeStampsFollowTheControllerClock)
 {
     CManualClock clock;
     CSimController model(clock);
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     struct tm when {};
     when.tm_year = 2009 - 1900;
     when.tm_mon = 11;

@@ -99,7 +99,7 @@ TEST(ReplyDatagramsTest, AtMost1400BytesEachInOrder)
 TEST(UdpServerTest, HalfReceivedRequestsFromManySendersAreBounded)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     engine.SetAnswerTimes(sSimAnswerTimes::All(0));
     CSimUdpServer server;
@@ -140,7 +140,7 @@ TEST(FrontEndAnswerTime, RepliesAreHeldForTheAnswerTime)
 {
     constexpr uint32_t kLongUs = 10000000;
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     const std::vector<uint8_t> request = Request(ORV_CMD_SYSINFO);
     uint8_t reply[2048];

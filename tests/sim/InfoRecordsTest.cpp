@@ -32,7 +32,7 @@ TEST_P(ProfileInfoTest, SystemInformationAndIdentifyString)
 {
     const sProfileFacts &facts = GetParam();
     CSimController model;
-    LoadProfile(facts.profile, model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile(facts.profile, model));
     CSimEngine engine(model);
 
     sSYSTEM_INFO info = As<sSYSTEM_INFO>(Ask(engine, ORV_CMD_SYSINFO));
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ProfileInfoTest, ::testing::ValuesIn(kProfile
 TEST(InfoRecordsTest, SystemInformationCarriesIdentityAndNetwork)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     sSYSTEM_INFO info = As<sSYSTEM_INFO>(Ask(engine, ORV_CMD_SYSINFO));
     EXPECT_EQ(Text(info.gsiSerialNumber, 16), "ORS7151X00000231");
@@ -81,7 +81,7 @@ TEST(InfoRecordsTest, SystemInformationCarriesIdentityAndNetwork)
 TEST(InfoRecordsTest, RaidSetRecord)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     sGUI_RAIDSET raid = As<sGUI_RAIDSET>(Ask(engine, ORV_CMD_RAIDSET_INFO, {0}));
     EXPECT_EQ(Text(raid.grsName, 16), "Raid Set # 000  ");
@@ -109,7 +109,7 @@ TEST(InfoRecordsTest, RaidSetRecord)
 TEST(InfoRecordsTest, FreeSegmentsAroundVolumes)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     model.volumes[0].memberStart = 1024 * 512;
     CSimEngine engine(model);
     sGUI_RAIDSET raid = As<sGUI_RAIDSET>(Ask(engine, ORV_CMD_RAIDSET_INFO, {0}));
@@ -121,7 +121,7 @@ TEST(InfoRecordsTest, FreeSegmentsAroundVolumes)
 TEST(InfoRecordsTest, VolumeListBeyondSixteenContinuesAtOffset128)
 {
     CSimController model;
-    LoadProfile("sas", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", model));
     for (int v = 1; v <= 17; v++) {
         CSimVolume &vol = model.volumes[v];
         vol.exists = true;
@@ -144,7 +144,7 @@ TEST(InfoRecordsTest, VolumeListBeyondSixteenContinuesAtOffset128)
 TEST(InfoRecordsTest, VolumeSetRecord)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     sGUI_VOLUMESET vol = As<sGUI_VOLUMESET>(Ask(engine, ORV_CMD_VOLSET_INFO, {0}));
     EXPECT_EQ(Text(vol.gvsName, 16), "Volume Set # 000");
@@ -170,7 +170,7 @@ TEST(InfoRecordsTest, VolumeSetRecord)
 TEST(InfoRecordsTest, ChannelDriveRecords)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     sGUI_PHY_DRV member = As<sGUI_PHY_DRV>(Ask(engine, ORV_CMD_DRIVE_INFO, {0, 0}));
     EXPECT_EQ(Text(member.gpdModelName, 40), std::string("ORVD-500-SATA-A") + std::string(25, ' '));
@@ -204,7 +204,7 @@ TEST(InfoRecordsTest, ChannelDriveRecords)
 TEST(InfoRecordsTest, SasDriveRecordsByEnclosureAndSlot)
 {
     CSimController model;
-    LoadProfile("sas", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", model));
     CSimEngine engine(model);
     // Request bytes: slot, then enclosure.
     sGUI_PHY_DRV sas = As<sGUI_PHY_DRV>(Ask(engine, ORV_CMD_DRIVE_INFO, {0, 0}));

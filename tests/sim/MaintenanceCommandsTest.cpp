@@ -163,7 +163,7 @@ TEST_F(Maintenance, LogoPagesAreStoredAndCleared)
     EXPECT_EQ(model.logo, std::vector<uint8_t>(8000, 0));
 
     CSimController sas;
-    LoadProfile("sas", sas);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", sas));
     CSimEngine sasEngine(sas);
     std::vector<uint8_t> last = LogoPage(31, 1);
     EXPECT_EQ(Ask(sasEngine, ORV_CMD_SET_LOGO_PAGE, last).status, GUI_OK);

@@ -72,7 +72,7 @@ TEST(MemoryChannelTest, PagesEndWithEndOfDataAndFollowTheLayout)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.profile);
         CSimController model;
-        LoadProfile(c.profile, model);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile(c.profile, model));
         CSimEngine engine(model);
         EXPECT_EQ(model.setup.Layout(), c.layout);
         std::vector<uint8_t> pages = AllPages(engine);
@@ -85,7 +85,7 @@ TEST(MemoryChannelTest, PagesEndWithEndOfDataAndFollowTheLayout)
 TEST(MemoryChannelTest, FieldsOfTheSataProfile)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     std::vector<uint8_t> pages = AllPages(engine);
     ASSERT_EQ(pages.size(), 4096u);
@@ -103,7 +103,7 @@ TEST(MemoryChannelTest, FieldsOfTheSataProfile)
 TEST(MemoryChannelTest, FieldWritesAreReadBack)
 {
     CSimController model;
-    LoadProfile("old", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("old", model));
     CSimEngine engine(model);
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, FieldWrite(214, {0x90, 0x1F})).status, GUI_OK);
     // Only the bytes sent are written; the rest of a field stays.
@@ -123,7 +123,7 @@ TEST(MemoryChannelTest, FieldWritesAreReadBack)
 TEST(MemoryChannelTest, AccessCodeIsChecked)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     std::vector<uint8_t> wrongCode = PageRead(0);
     wrongCode[8] = 'N';
@@ -138,7 +138,7 @@ TEST(MemoryChannelTest, AccessCodeIsChecked)
 TEST(MemoryChannelTest, EnclosureModelHasNoSetupPages)
 {
     CSimController model;
-    LoadProfile("ext7105", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("ext7105", model));
     CSimEngine engine(model);
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, PageRead(0)).status, GUI_UNSUPPORTED_COMMAND);
     EXPECT_EQ(Ask(engine, ORV_CMD_MEMORY_CHANNEL, FieldWrite(15, {0})).status, GUI_UNSUPPORTED_COMMAND);
@@ -147,7 +147,7 @@ TEST(MemoryChannelTest, EnclosureModelHasNoSetupPages)
 TEST(MemoryChannelTest, BitMapsOfRaidSetsAndVolumeSets)
 {
     CSimController model;
-    LoadProfile("sas", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", model));
     // A spanning volume set at number 9 next to the ordinary volume set 0.
     model.volumes[9].exists = true;
     model.volumes[9].flags = GUI_VOL_SPANNING;

@@ -55,7 +55,7 @@ std::string Name(const std::vector<uint8_t> &body, size_t i)
 TEST(MonitorTest, SataMonitorWithDriveTemperaturesAndBattery)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     sReply reply = Ask(engine, ORV_CMD_HWMON);
     ASSERT_FALSE(reply.isStatus);
@@ -78,7 +78,7 @@ TEST(MonitorTest, SataMonitorWithDriveTemperaturesAndBattery)
 TEST(MonitorTest, OldMonitorHasNoTail)
 {
     CSimController model;
-    LoadProfile("old", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("old", model));
     CSimEngine engine(model);
     sMonitor m = Decode(Ask(engine, ORV_CMD_HWMON).body);
     EXPECT_EQ(m.fans, (std::vector<uint16_t>{4218, HWMON_FAN_NOT_AVAILABLE}));
@@ -91,7 +91,7 @@ TEST(MonitorTest, OldMonitorHasNoTail)
 TEST(MonitorTest, Orv7105MonitorRecord)
 {
     CSimController model;
-    LoadProfile("ext7105", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("ext7105", model));
     CSimEngine engine(model);
     sReply reply = Ask(engine, ORV_CMD_HWMON);
     ASSERT_FALSE(reply.isStatus);
@@ -114,7 +114,7 @@ TEST(MonitorTest, Orv7105MonitorRecord)
 TEST(MonitorTest, EnclosurePropertyDescriptorsAndValues)
 {
     CSimController model;
-    LoadProfile("sas", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", model));
     CSimEngine engine(model);
     sGUI_ENC_PROPERTY property = As<sGUI_ENC_PROPERTY>(Ask(engine, ORV_CMD_HWMON, {0, ENC_PROPERTY}));
     EXPECT_EQ(Text(property.gepVendor, 8), "ORVAN   ");
@@ -158,7 +158,7 @@ TEST(MonitorTest, EnclosurePropertyDescriptorsAndValues)
 TEST(MonitorTest, ControllerAnswersAsTheEnclosureAfterTheLast)
 {
     CSimController model;
-    LoadProfile("sas", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", model));
     CSimEngine engine(model);
     sGUI_ENC_PROPERTY own = As<sGUI_ENC_PROPERTY>(Ask(engine, ORV_CMD_HWMON, {2, ENC_PROPERTY}));
     EXPECT_EQ(+own.gepSlots, 0);
@@ -182,7 +182,7 @@ TEST(MonitorTest, ControllerAnswersAsTheEnclosureAfterTheLast)
 TEST(MonitorTest, ChannelControllersHaveNoEnclosureReads)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     EXPECT_EQ(Ask(engine, ORV_CMD_HWMON, {0, ENC_PROPERTY}).status, GUI_UNSUPPORTED_COMMAND);
     EXPECT_EQ(Ask(engine, ORV_CMD_HWMON, {0}).status, GUI_INVALID_PARAMETER);

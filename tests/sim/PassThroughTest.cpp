@@ -81,7 +81,7 @@ class AgentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LoadProfile("sata", model);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
         model.PowerOn();
     }
     Bytes Answer(const Bytes &message) { return SimSnmpAnswer(model, message.data(), message.size()); }

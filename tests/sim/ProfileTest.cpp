@@ -81,7 +81,7 @@ TEST_F(ProfileTest, ShippedProfilesHaveDrivesAndTheirArrays)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         CSimController model;
-        LoadProfile(c.name, model);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile(c.name, model));
         EXPECT_EQ(model.drives.size(), c.drives);
         EXPECT_EQ(std::count_if(model.raidSets.begin(), model.raidSets.end(), [](auto &r) { return r.exists; }),
                   c.raidSets);

@@ -75,7 +75,7 @@ TEST(SettingCommandsTest, SettingsChangeTheControllerOrAreRefused)
     for (const Case &test : cases) {
         SCOPED_TRACE(test.name);
         CSimController model;
-        LoadProfile("sata", model);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
         CSimEngine engine(model);
         sReply reply = Ask(engine, test.cmd, test.params);
         ASSERT_TRUE(reply.valid);
@@ -90,7 +90,7 @@ TEST(SettingCommandsTest, SettingsChangeTheControllerOrAreRefused)
 TEST(SettingCommandsTest, EnclosureTakesItsUnitSerialByCommand)
 {
     CSimController model;
-    LoadProfile("ext7105", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("ext7105", model));
     CSimEngine engine(model);
     sReply reply = Ask(engine, 0xEF, Join({kSerialHead, "ENC-0001        "}));
     ASSERT_TRUE(reply.isStatus);
@@ -101,7 +101,7 @@ TEST(SettingCommandsTest, EnclosureTakesItsUnitSerialByCommand)
 TEST(SettingCommandsTest, ChangesNeedALoginWhileAPasswordIsSet)
 {
     CSimController model;
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     model.setup.SetPassword("secret");
     CSimEngine engine(model);
     EXPECT_EQ(Ask(engine, 0x31, {0}).status, GUI_PASSWORD_REQUIRED);

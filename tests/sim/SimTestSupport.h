@@ -26,6 +26,8 @@ public:
 };
 
 // A model loaded from a shipped profile; the test fails when it does not load.
+// A test body calls it inside ASSERT_NO_FATAL_FAILURE, so that it stops there
+// rather than reading a model that was never filled (SetUp stops by itself).
 inline void LoadProfile(const std::string &name, CSimController &model)
 {
     std::string error;

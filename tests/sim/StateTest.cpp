@@ -47,7 +47,7 @@ protected:
 TEST_F(StateTest, RoundTripKeepsEverythingTheHostCanRead)
 {
     CSimController model(clock);
-    LoadProfile("sas", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sas", model));
     model.setup.SetPassword("Abc123");
     model.setup.SetFieldNumber(SF_HTTP_PORT, 8080);
     model.drives[2].failed = true;
@@ -74,7 +74,7 @@ TEST_F(StateTest, RoundTripKeepsEverythingTheHostCanRead)
 TEST_F(StateTest, SaveReplacesTheFileWithoutLeavingTemporaryFiles)
 {
     CSimController model(clock);
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     std::string error;
     ASSERT_TRUE(SimSaveState(model, path, error));
     model.RecordEvent(EVT_HWMON, 39, 0, "");
@@ -91,7 +91,7 @@ TEST_F(StateTest, SaveReplacesTheFileWithoutLeavingTemporaryFiles)
 TEST_F(StateTest, DamagedOrMissingFiles)
 {
     CSimController model(clock);
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     std::string bytes = SimStateBytes(model);
     std::string before = bytes;
     std::string wrongMagic = bytes;
@@ -111,7 +111,7 @@ TEST_F(StateTest, DamagedOrMissingFiles)
         SCOPED_TRACE(d.what);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << d.content;
         CSimController target(clock);
-        LoadProfile("old", target);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile("old", target));
         std::string untouched = SimStateBytes(target);
         bool exists = false;
         std::string error;
@@ -149,12 +149,12 @@ TEST_F(StateTest, ValuesOutOfRangeAreRefusedAtLoad)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         CSimController damaged(clock);
-        LoadProfile("sata", damaged);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", damaged));
         c.damage(damaged);
         std::ofstream(path, std::ios::binary | std::ios::trunc) << SimStateBytes(damaged);
 
         CSimController target(clock);
-        LoadProfile("old", target);
+        ASSERT_NO_FATAL_FAILURE(LoadProfile("old", target));
         const std::string untouched = SimStateBytes(target);
         bool exists = false;
         std::string error;
@@ -178,7 +178,7 @@ std::vector<uint8_t> SmartParams(uint8_t subFunction, uint8_t channel, uint8_t a
 TEST_F(StateTest, DriveTestsGoOnWhileTheStateLiesSaved)
 {
     CSimController model(clock);
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     CSimEngine engine(model);
     const std::vector<uint8_t> accepted = {0, 0};
     // Drive 6: an extended self-test of 10 s; drive 8: a surface test of 100 %, 20 s.
@@ -294,14 +294,14 @@ TEST_F(StateTest, OlderVersionsLoadWithDefaultsForWhatTheyLack)
 TEST_F(StateTest, NewerVersionIsRefused)
 {
     CSimController model(clock);
-    LoadProfile("sata", model);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("sata", model));
     std::string bytes = SimStateBytes(model);
     const uint32_t newer = VersionOf(bytes) + 1;
     memcpy(bytes.data() + 8, &newer, sizeof newer);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 
     CSimController target(clock);
-    LoadProfile("old", target);
+    ASSERT_NO_FATAL_FAILURE(LoadProfile("old", target));
     const std::string untouched = SimStateBytes(target);
     bool exists = false;
     std::string error;
