@@ -12,16 +12,22 @@
 
 namespace {
 
+// The file this process reads and writes, removed when the process ends by
+// the destructor of the object that holds its path, so the path is still there.
+struct ScratchFile {
+    std::string path;
+    ScratchFile()
+    {
+        const char *folder = std::getenv("TMPDIR");
+        path = std::string(folder != nullptr ? folder : "/tmp") + "/orv-fuzz-ini-" + std::to_string(getpid()) + ".ini";
+    }
+    ~ScratchFile() { unlink(path.c_str()); }
+};
+
 const std::string &FilePath()
 {
-    static const std::string path = [] {
-        const char *folder = std::getenv("TMPDIR");
-        std::string name =
-            std::string(folder != nullptr ? folder : "/tmp") + "/orv-fuzz-ini-" + std::to_string(getpid()) + ".ini";
-        std::atexit([] { unlink(FilePath().c_str()); });
-        return name;
-    }();
-    return path;
+    static const ScratchFile file;
+    return file.path;
 }
 
 bool WriteText(const std::string &path, const void *data, size_t size)
