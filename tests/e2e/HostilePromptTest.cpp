@@ -97,6 +97,14 @@ private:
         return line;
     }
 
+    // A file or folder name in the test's own folder. Appended, because GCC 12 at
+    // -O3 misreads "r" + number as an overlapping copy.
+    std::string FileName()
+    {
+        std::string name(1, 'r');
+        return name.append(std::to_string(Below(5)));
+    }
+
     std::string Value(const std::string &key)
     {
         // A controller number only: a longer value is taken as a network
@@ -106,7 +114,7 @@ private:
         }
         // Files and folders in the test's own folder only.
         if (key == "path=") {
-            return "r" + std::to_string(Below(5));
+            return FileName();
         }
         switch (Below(6)) {
         case 0:
@@ -118,7 +126,7 @@ private:
         case 3:
             return words[Below(static_cast<uint32_t>(words.size()))];
         case 4:
-            return "r" + std::to_string(Below(5));  // a file name in the test's folder
+            return FileName();
         default:
             return Printable(Below(40));
         }
