@@ -169,6 +169,23 @@ uint8_t CheckRaidSet(const CSimController &model, size_t raidSet)
     return GUI_OK;
 }
 
+// The raid set a request names in its first byte, or -1 with the refusal
+// answered.
+int RequestedRaidSet(const CSimController &model, const sSimRequest &request, CSimResponse &response)
+{
+    if (request.length < 1) {
+        response.Status(GUI_INVALID_PARAMETER);
+        return -1;
+    }
+    const int number = request.At(0);
+    const uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
+    if (status != GUI_OK) {
+        response.Status(status);
+        return -1;
+    }
+    return number;
+}
+
 bool HoldsSpanPart(const CSimController &model, int raidSet)
 {
     for (int v : model.raidSets[raidSet].volumes) {
@@ -232,13 +249,9 @@ void CreateRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
 
 void DeleteRaidSet(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1) {
-        return response.Status(GUI_INVALID_PARAMETER);
-    }
-    int number = request.At(0);
-    uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
-    if (status != GUI_OK) {
-        return response.Status(status);
+    const int number = RequestedRaidSet(model, request, response);
+    if (number < 0) {
+        return;
     }
     // A Raid30/50/60 volume set is deleted first, as a whole.
     if (HoldsSpanPart(model, number)) {
@@ -398,13 +411,9 @@ void ExpandRaidSet(CSimController &model, const sSimRequest &request, CSimRespon
 
 void ActivateRaidSet(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1) {
-        return response.Status(GUI_INVALID_PARAMETER);
-    }
-    int number = request.At(0);
-    uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
-    if (status != GUI_OK) {
-        return response.Status(status);
+    const int number = RequestedRaidSet(model, request, response);
+    if (number < 0) {
+        return;
     }
     CSimRaidSet &set = model.raidSets[number];
     if (set.complete) {
@@ -420,13 +429,9 @@ void ActivateRaidSet(CSimController &model, const sSimRequest &request, CSimResp
 
 void OfflineRaidSet(CSimController &model, const sSimRequest &request, CSimResponse &response)
 {
-    if (request.length < 1) {
-        return response.Status(GUI_INVALID_PARAMETER);
-    }
-    int number = request.At(0);
-    uint8_t status = CheckRaidSet(model, static_cast<size_t>(number));
-    if (status != GUI_OK) {
-        return response.Status(status);
+    const int number = RequestedRaidSet(model, request, response);
+    if (number < 0) {
+        return;
     }
     CSimRaidSet &set = model.raidSets[number];
     if (!set.complete) {
